@@ -1,0 +1,48 @@
+// One index run: from naming the file to the summary.
+#pragma once
+
+#include <string>
+
+#include "engine/host.h"
+#include "engine/index_state.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace vellorin::engine {
+
+enum class IndexOutcome {
+  kDeclined,   // the user refused to replace the existing file
+  kFileError,  // opening or writing the index file failed
+  kCompleted,
+};
+
+struct RunInputs {
+  std::string folder;          // the chosen folder (native bytes)
+  IndexMode mode = IndexMode::kFilesByMask;
+  std::string mask;            // UTF-8, may be empty
+  bool recursive = false;
+  std::string file_pattern;    // UTF-8
+  bool ask_overwrite = false;  // ask before replacing an existing index file
+  std::string template_text;   // UTF-8, lines separated by CR LF
+};
+
+struct RunServices {
+  Host* host = nullptr;
+  platform::FileSystem* fs = nullptr;
+  platform::Clock* clock = nullptr;
+  std::string group_separator = ",";  // for %8, system encoding
+  unsigned read_ahead_threads = 0;
+};
+
+// Runs one index. Blocks until the run ends, including the questions and the
+// summary shown through services.host. state is the program-wide index state.
+IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunServices& services);
+
+// text unchanged when it ends in the separator, else text and one separator;
+// "" gives the separator alone.
+std::string AddBackslash(std::string_view text);
+
+// True when the file at path can be opened for reading. Never fails.
+bool FileExists(platform::FileSystem& fs, const std::string& path);
+
+}  // namespace vellorin::engine

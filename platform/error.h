@@ -1,0 +1,26 @@
+// Failures of the runtime services, carried as values.
+#pragma once
+
+#include <string>
+
+namespace vellorin::platform {
+
+// A failure with a number and a description in the interface's language
+// (Russian). number == 0 means success. Numbers are the platform's own error
+// codes (errno on POSIX, GetLastError on Windows) or one of the codes below.
+struct Error {
+  int number = 0;
+  std::string description;  // UTF-8
+
+  bool ok() const { return number == 0; }
+  explicit operator bool() const { return number != 0; }
+};
+
+// Codes the engine raises itself, outside the platform's range.
+inline constexpr int kErrorOverflow = 1000006;      // a counter passed its limit
+inline constexpr int kErrorOutOfMemory = 1000007;   // growing a list failed
+
+// The error for a platform code, with its Russian description.
+Error ErrorFromCode(int code);
+
+}  // namespace vellorin::platform

@@ -1,0 +1,116 @@
+// The file services the engine needs, behind one interface so tests can use a
+// fake tree and inject failures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace vellorin::platform {
+
+// Attribute bits as the listing rule uses them.
+inline constexpr int kAttrReadOnly = 1;
+inline constexpr int kAttrHidden = 2;
+inline constexpr int kAttrSystem = 4;
+inline constexpr int kAttrDirectory = 16;
+
+// Identity of a directory, for telling a link back to an ancestor.
+struct DirId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const DirId&) const = default;
+};
+
+// What the folder pass learns of one name of a folder.
+enum class EntryKind : std::uint8_t {
+  kDirectory,     // a directory (links followed)
+  kNotDirectory,  // anything else: file, dangling link, FIFO, socket, device
+  kUnknown,       // the attribute query failed: see ListedName::error
+};
+
+struct ListedName {
+  std::string name;  // native bytes, no folder
+  EntryKind kind = EntryKind::kUnknown;
+  Error error;       // set when kind is kUnknown
+};
+
+// A name of the file pass with its length query's result.
+struct ListedFile {
+  std::string name;  // native bytes, no folder
+  Error error;       // the length query failed
+  std::int64_t length = 0;
+};
+
+// One complete read of a folder, serving both passes of the walker.
+struct FolderRead {
+  Error error;  // the folder could not be listed at all
+  DirId self;   // identity of the folder itself
+  // Folder pass: every name but "." and "..", in the platform's listing order
+  // (sorted on POSIX, see name_order.h; as returned on Windows), kinds
+  // resolved.
+  std::vector<ListedName> names;
+  // File pass, only when a mask was given: the names that are not
+  // directories and match the mask, in listing order, lengths resolved.
+  std::vector<ListedFile> files;
+  Error files_error;  // the file pass's own listing failed (Windows only)
+};
+
+// Result of an attribute query (links followed; a dangling link reports the
+// link itself).
+struct Attributes {
+  Error error;
+  int bits = 0;      // kAttr* bits
+  DirId id;          // valid when bits has kAttrDirectory
+};
+
+struct Length {
+  Error error;
+  std::int64_t bytes = 0;
+};
+
+// A file being written. Nothing reaches the target path until Commit()
+// succeeds; destroying an uncommitted file discards it and leaves the earlier
+// file exactly as it was (see OpenForOutput for the in-place exception).
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual Error Write(std::string_view bytes) = 0;
+  virtual Error Commit() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Reads the folder `dir` (which ends in the separator) for both passes;
+  // mask (UTF-8) selects the file pass's names, null skips the file pass.
+  // Must be safe to call from several threads at once.
+  virtual FolderRead ReadFolder(const std::string& dir, const std::string* mask) = 0;
+
+  // Attributes of a path (links followed).
+  virtual Attributes GetAttributes(const std::string& path) = 0;
+
+  // Length in bytes of a file (links followed; a dangling link: its own).
+  virtual Length GetLength(const std::string& path) = 0;
+
+  // True when the file at path can be opened for reading. Never fails.
+  virtual bool CanOpenForReading(const std::string& path) = 0;
+
+  // Opens path for output, replacing any earlier file atomically on Commit().
+  // When the folder takes no new file but an existing file can be written,
+  // the file is emptied and written in place. On failure returns null and
+  // sets *error.
+  virtual std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) = 0;
+};
+
+// The platform's real file system.
+FileSystem& RealFileSystem();
+
+// The folder separator of the platform ("/" on POSIX, "\\" on Windows).
+char PathSeparator();
+
+}  // namespace vellorin::platform

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the tests and the packaging need.
+# Run as root (or through sudo).
+set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo "$0" "$@"
+fi
+export DEBIAN_FRONTEND=noninteractive
+packages=(
+  appstream
+  clang
+  cmake
+  desktop-file-utils
+  dpkg-dev
+  fakeroot
+  file
+  g++
+  libgl-dev
+  libglib2.0-bin
+  libgmock-dev
+  libgtest-dev
+  libicu-dev
+  libxml2-utils
+  lintian
+  locales
+  ninja-build
+  qt6-base-dev
+  qt6-base-dev-tools
+  qt6-l10n-tools
+  qt6-svg-dev
+  qt6-translations-l10n
+  xauth
+  xdotool
+  xvfb
+)
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${packages[@]}"
