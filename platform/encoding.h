@@ -25,6 +25,10 @@ std::string NativeToDisplay(std::string_view native);
 // Windows, where native texts are UTF-8, a conversion to the ANSI code page.
 std::string NativeToSystem(std::string_view native);
 
+// True when native texts are already in the system encoding (POSIX), so
+// NativeToSystem and SystemToNative are copies that callers may skip.
+bool NativeIsSystemEncoding();
+
 // The reverse: a text in the system encoding (an expanded file name) to
 // native bytes for opening it. The identity on POSIX.
 std::string SystemToNative(std::string_view system);

@@ -4,6 +4,8 @@
 
 namespace vellorin::platform {
 
+bool NativeIsSystemEncoding() { return true; }
+
 std::string NativeToSystem(std::string_view native) { return std::string(native); }
 
 std::string SystemToNative(std::string_view system) { return std::string(system); }

@@ -1,0 +1,179 @@
+#include "engine/index_run.h"
+
+#include <vector>
+
+#include "engine/indexer.h"
+#include "engine/parse.h"
+#include "platform/app_info.h"
+#include "platform/encoding.h"
+
+namespace vellorin::engine {
+
+namespace {
+
+// Index lines are gathered here and handed to the file in large pieces.
+constexpr std::size_t kWriteChunk = 1 << 20;
+
+// The template's lines: split at every exact CR LF; an empty template has none.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t crlf = text.find("\r\n", start);
+    if (crlf == std::string_view::npos) break;
+    lines.push_back(text.substr(start, crlf - start));
+    start = crlf + 2;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Pieces of an expanded line around each "%0", found left to right.
+std::vector<std::string_view> SplitAtEntryCode(std::string_view line) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t code = line.find("%0", start);
+    if (code == std::string_view::npos) break;
+    pieces.push_back(line.substr(start, code - start));
+    start = code + 2;
+  }
+  pieces.push_back(line.substr(start));
+  return pieces;
+}
+
+class LineWriter {
+ public:
+  explicit LineWriter(platform::OutputFile& file) : file_(file) { buffer_.reserve(kWriteChunk + 4096); }
+
+  std::string& buffer() { return buffer_; }
+
+  // Ends the line in the buffer and passes full chunks on to the file.
+  platform::Error EndLine() {
+    buffer_ += "\r\n";
+    return buffer_.size() >= kWriteChunk ? Flush() : platform::Error{};
+  }
+
+  platform::Error Flush() {
+    platform::Error error = file_.Write(buffer_);
+    buffer_.clear();
+    return error;
+  }
+
+ private:
+  platform::OutputFile& file_;
+  std::string buffer_;
+};
+
+platform::Error WriteTemplate(const std::string& template_text, const ParamContext& ctx,
+                              const EntryList& entries, platform::OutputFile& file) {
+  const bool native_is_system = platform::NativeIsSystemEncoding();
+  LineWriter out(file);
+  for (std::string_view line : SplitLines(template_text)) {
+    // Expanded once per template line: every entry of it carries the same
+    // date and time.
+    std::string expanded = platform::ToSystemEncoding(line);
+    ExpandParameters(expanded, ctx);
+    if (expanded.find("%0") == std::string::npos) {
+      out.buffer() += expanded;
+      if (auto error = out.EndLine()) return error;
+      continue;
+    }
+    const std::vector<std::string_view> pieces = SplitAtEntryCode(expanded);
+    const std::int32_t upper = entries.UpperBound();
+    std::string converted;
+    for (std::int32_t i = 1; i <= upper; ++i) {
+      std::string_view entry = entries.Entry(i);
+      if (!native_is_system) {
+        converted = platform::NativeToSystem(entry);
+        entry = converted;
+      }
+      std::string& buffer = out.buffer();
+      buffer += pieces[0];
+      for (std::size_t p = 1; p < pieces.size(); ++p) {
+        buffer += entry;
+        buffer += pieces[p];
+      }
+      if (auto error = out.EndLine()) return error;
+    }
+  }
+  return out.Flush();
+}
+
+std::string FileErrorText(const platform::Error& error) {
+  return "Ошибка работы с файлом индекса: " + error.description;
+}
+
+}  // namespace
+
+std::string AddBackslash(std::string_view text) {
+  std::string out(text);
+  if (out.empty() || out.back() != platform::PathSeparator()) out += platform::PathSeparator();
+  return out;
+}
+
+bool FileExists(platform::FileSystem& fs, const std::string& path) { return fs.CanOpenForReading(path); }
+
+IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunServices& services) {
+  Host& host = *services.host;
+  platform::FileSystem& fs = *services.fs;
+  const ParamContext ctx{inputs.folder, inputs.mode, &state, services.clock, services.group_separator};
+
+  // 1-2. The file name, from the index state as it stands before the walk.
+  std::string file_name = platform::ToSystemEncoding(inputs.file_pattern);
+  ExpandParameters(file_name, ctx);
+  ReplaceBadChars(file_name, "_");
+  const std::string native_name = platform::SystemToNative(file_name);
+  const std::string path = AddBackslash(inputs.folder) + native_name;
+
+  // 3. Overwrite question.
+  if (inputs.ask_overwrite && FileExists(fs, path)) {
+    const std::string question = "Файл индекса \"" + platform::NativeToDisplay(path) +
+                                 "\" уже существует, перезаписать?";
+    const int answer =
+        host.MessageBox(question, kMbYesNo + kMbQuestion + kMbDefaultButton2, platform::kAppTitle);
+    if (answer != kAnswerYes) return IndexOutcome::kDeclined;
+  }
+
+  // 4-5. Reset and walk.
+  state.index_list.Clear();
+  RunContext run{AddBackslash(inputs.folder), inputs.mode, inputs.recursive, services.read_ahead_threads};
+  state.total_size = IndexFolder(run.root, inputs.mask, state, run, fs, host);
+
+  // 6-7. Open.
+  platform::Error error;
+  std::unique_ptr<platform::OutputFile> file = fs.OpenForOutput(path, &error);
+  if (!file) {
+    host.MessageBox(FileErrorText(error), kMbCritical, platform::kAppTitle);
+    return IndexOutcome::kFileError;
+  }
+
+  // 8. Saving display.
+  host.SetStatus("Сохранение данных в файл, ждите...");
+  host.SetCurrentObject(native_name);
+  host.Yield();
+
+  // 9-10. Writing and closing. Until the commit the earlier index file is
+  // untouched, so a failure here loses nothing.
+  error = WriteTemplate(inputs.template_text, ctx, state.index_list, *file);
+  if (!error) error = file->Commit();
+  if (error) {
+    file.reset();
+    host.MessageBox(FileErrorText(error), kMbCritical, platform::kAppTitle);
+    return IndexOutcome::kFileError;
+  }
+  file.reset();
+
+  // 11-12. Finish display and summary.
+  host.SetPointer(kPointerDefault);
+  host.SetStatus("Создание индекса завершено");
+  host.Yield();
+  host.MessageBox("Создание индекса завершено, обработано " + std::to_string(state.file_count) +
+                      " файлов и " + std::to_string(state.folder_count) + " папок.\r\n" +
+                      "Данные записаны в файл " + platform::NativeToDisplay(path),
+                  kMbInformation, platform::kAppTitle);
+  return IndexOutcome::kCompleted;
+}
+
+}  // namespace vellorin::engine

@@ -1,0 +1,34 @@
+#include "engine/test_host.h"
+
+namespace vellorin::engine {
+
+int TestHost::MessageBox(const std::string& text, int flags, const std::string& caption) {
+  messages.push_back({text, flags, caption});
+  log.push_back("box:" + text);
+  if (answers.empty()) return kAnswerOk;
+  const int answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+void TestHost::Yield() {
+  ++yields;
+  log.push_back("yield");
+}
+
+void TestHost::SetStatus(const std::string& text) {
+  statuses.push_back(text);
+  log.push_back("status:" + text);
+}
+
+void TestHost::SetCurrentObject(std::string_view native) {
+  objects.emplace_back(native);
+  log.push_back("object:" + std::string(native));
+}
+
+void TestHost::SetPointer(int pointer) {
+  pointers.push_back(pointer);
+  log.push_back("pointer:" + std::to_string(pointer));
+}
+
+}  // namespace vellorin::engine

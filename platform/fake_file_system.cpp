@@ -1,0 +1,239 @@
+#include "platform/fake_file_system.h"
+
+#include <cerrno>
+
+#include "platform/mask.h"
+
+namespace vellorin::platform {
+
+std::string FakeFileSystem::Strip(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+FakeFileSystem::Node& FakeFileSystem::Ensure(const std::string& raw, bool is_folder) {
+  const std::string path = Strip(raw);
+  auto it = nodes_.find(path);
+  if (it != nodes_.end()) return it->second;
+  if (path != "/") {
+    const std::size_t slash = path.rfind('/');
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    Ensure(parent, true).children.push_back(path.substr(slash + 1));
+  }
+  Node& node = nodes_[path];
+  node.is_folder = is_folder;
+  node.inode = next_inode_++;
+  return node;
+}
+
+const FakeFileSystem::Node* FakeFileSystem::Find(const std::string& raw, std::string* resolved_path) const {
+  std::string path = Strip(raw);
+  // Resolve folder links in every component, so a path through a link works.
+  std::string resolved;
+  std::size_t pos = 1;
+  resolved = "/";
+  while (pos <= path.size()) {
+    std::size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    if (next > pos) {
+      std::string candidate = (resolved == "/" ? "" : resolved) + "/" + path.substr(pos, next - pos);
+      auto it = nodes_.find(candidate);
+      if (it == nodes_.end()) return nullptr;
+      resolved = it->second.link_target.empty() ? candidate : it->second.link_target;
+    }
+    pos = next + 1;
+  }
+  auto it = nodes_.find(resolved);
+  if (resolved_path) *resolved_path = resolved;
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+void FakeFileSystem::AddFolder(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  Ensure(path, true);
+}
+
+void FakeFileSystem::AddFile(const std::string& path, std::int64_t length, std::string content) {
+  std::lock_guard lock(mutex_);
+  Node& node = Ensure(path, false);
+  node.length = length;
+  node.content = std::move(content);
+}
+
+void FakeFileSystem::AddFolderLink(const std::string& path, const std::string& target) {
+  std::lock_guard lock(mutex_);
+  Node& node = Ensure(path, true);
+  node.link_target = Strip(target);
+}
+
+void FakeFileSystem::FailListing(const std::string& folder, Error error) {
+  std::lock_guard lock(mutex_);
+  Ensure(folder, true).listing_error = std::move(error);
+}
+
+void FakeFileSystem::FailAttributes(const std::string& path, Error error) {
+  std::lock_guard lock(mutex_);
+  nodes_.at(Strip(path)).attribute_error = std::move(error);
+}
+
+void FakeFileSystem::FailLength(const std::string& path, Error error) {
+  std::lock_guard lock(mutex_);
+  nodes_.at(Strip(path)).length_error = std::move(error);
+}
+
+void FakeFileSystem::MakeUnreadable(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  nodes_.at(Strip(path)).unreadable = true;
+}
+
+void FakeFileSystem::FailOpenForOutput(const std::string& path, Error error) {
+  std::lock_guard lock(mutex_);
+  open_failures_[path] = std::move(error);
+}
+
+void FakeFileSystem::FailWriteAfter(std::size_t after_bytes, Error error) {
+  std::lock_guard lock(mutex_);
+  write_failure_ = std::make_pair(after_bytes, std::move(error));
+}
+
+void FakeFileSystem::FailCommit(Error error) {
+  std::lock_guard lock(mutex_);
+  commit_failure_ = std::move(error);
+}
+
+std::optional<std::string> FakeFileSystem::Content(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  const Node* node = Find(path);
+  if (!node || node->is_folder) return std::nullopt;
+  return node->content;
+}
+
+std::vector<std::string> FakeFileSystem::Files() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> files;
+  for (const auto& [path, node] : nodes_) {
+    if (!node.is_folder) files.push_back(path);
+  }
+  return files;
+}
+
+std::vector<std::string> FakeFileSystem::ReadLog() const {
+  std::lock_guard lock(mutex_);
+  return read_log_;
+}
+
+FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string* mask) {
+  std::lock_guard lock(mutex_);
+  read_log_.push_back(dir);
+  FolderRead read;
+  std::string resolved;
+  const Node* folder = Find(dir, &resolved);
+  if (!folder || !folder->is_folder) {
+    read.error = ErrorFromCode(folder ? ENOTDIR : ENOENT);
+    return read;
+  }
+  if (folder->listing_error) {
+    read.error = folder->listing_error;
+    return read;
+  }
+  read.self = DirId{1, folder->inode};
+  std::optional<MaskMatcher> matcher;
+  if (mask) matcher.emplace(*mask);
+  const std::string base = resolved == "/" ? "" : resolved;
+  for (const auto& name : folder->children) {
+    const std::string child_path = base + "/" + name;
+    const Node& child = nodes_.at(child_path);
+    ListedName listed{name, child.is_folder ? EntryKind::kDirectory : EntryKind::kNotDirectory, {}};
+    if (child.attribute_error) listed = ListedName{name, EntryKind::kUnknown, child.attribute_error};
+    if (matcher && listed.kind != EntryKind::kDirectory && matcher->Matches(name)) {
+      ListedFile file{name, {}, child.length};
+      if (child.attribute_error) file.error = child.attribute_error;
+      if (child.length_error) file.error = child.length_error;
+      read.files.push_back(std::move(file));
+    }
+    read.names.push_back(std::move(listed));
+  }
+  return read;
+}
+
+Attributes FakeFileSystem::GetAttributes(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  Attributes attributes;
+  const Node* node = Find(path);
+  if (!node) {
+    attributes.error = ErrorFromCode(ENOENT);
+  } else if (node->attribute_error) {
+    attributes.error = node->attribute_error;
+  } else if (node->is_folder) {
+    attributes.bits = kAttrDirectory;
+    attributes.id = DirId{1, node->inode};
+  }
+  return attributes;
+}
+
+Length FakeFileSystem::GetLength(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  const Node* node = Find(path);
+  if (!node) return Length{ErrorFromCode(ENOENT), 0};
+  if (node->length_error) return Length{node->length_error, 0};
+  return Length{{}, node->length};
+}
+
+bool FakeFileSystem::CanOpenForReading(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  const Node* node = Find(path);
+  return node && !node->is_folder && !node->unreadable;
+}
+
+// Collects the written bytes; only a successful commit makes them the file's
+// content, as the real replace does.
+class FakeFileSystem::Output : public OutputFile {
+ public:
+  Output(FakeFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+
+  Error Write(std::string_view bytes) override {
+    std::lock_guard lock(fs_.mutex_);
+    if (fs_.write_failure_ && data_.size() + bytes.size() > fs_.write_failure_->first) {
+      return fs_.write_failure_->second;
+    }
+    data_.append(bytes);
+    return {};
+  }
+
+  Error Commit() override {
+    {
+      std::lock_guard lock(fs_.mutex_);
+      if (fs_.commit_failure_) return fs_.commit_failure_;
+    }
+    fs_.AddFile(path_, static_cast<std::int64_t>(data_.size()), data_);
+    return {};
+  }
+
+ private:
+  FakeFileSystem& fs_;
+  std::string path_;
+  std::string data_;
+};
+
+std::unique_ptr<OutputFile> FakeFileSystem::OpenForOutput(const std::string& path, Error* error) {
+  std::lock_guard lock(mutex_);
+  if (auto it = open_failures_.find(path); it != open_failures_.end()) {
+    *error = it->second;
+    return nullptr;
+  }
+  const Node* node = Find(path);
+  const std::size_t slash = Strip(path).rfind('/');
+  const Node* parent = Find(slash == 0 ? "/" : Strip(path).substr(0, slash));
+  if ((node && node->is_folder) || path.back() == '/') {
+    *error = ErrorFromCode(EISDIR);
+    return nullptr;
+  }
+  if (!parent || !parent->is_folder) {
+    *error = ErrorFromCode(ENOENT);
+    return nullptr;
+  }
+  return std::make_unique<Output>(*this, path);
+}
+
+}  // namespace vellorin::platform

@@ -1,0 +1,80 @@
+// An in-memory file tree for tests: folders list their names in the order
+// they were added, and any query can be made to fail.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace vellorin::platform {
+
+class FakeFileSystem : public FileSystem {
+ public:
+  // Paths are absolute, "/"-separated, without a trailing separator
+  // ("/music/Rock"). Parents are created as needed.
+  void AddFolder(const std::string& path);
+  void AddFile(const std::string& path, std::int64_t length, std::string content = "");
+  // A folder name that is the same folder as target (a link to it).
+  void AddFolderLink(const std::string& path, const std::string& target);
+
+  // Failures: the folder cannot be listed; the attribute (kind) query of a
+  // name fails; the length query of a file fails.
+  void FailListing(const std::string& folder, Error error);
+  void FailAttributes(const std::string& path, Error error);
+  void FailLength(const std::string& path, Error error);
+  // A file that exists but cannot be opened for reading.
+  void MakeUnreadable(const std::string& path);
+
+  // Output failures: opening path for output; the write that would carry the
+  // file past `after_bytes`; the commit.
+  void FailOpenForOutput(const std::string& path, Error error);
+  void FailWriteAfter(std::size_t after_bytes, Error error);
+  void FailCommit(Error error);
+
+  // The content of a file (as added or as committed), if it exists.
+  std::optional<std::string> Content(const std::string& path) const;
+  // Paths of every file, sorted.
+  std::vector<std::string> Files() const;
+  // Folders read so far, in the order ReadFolder was called.
+  std::vector<std::string> ReadLog() const;
+
+  FolderRead ReadFolder(const std::string& dir, const std::string* mask) override;
+  Attributes GetAttributes(const std::string& path) override;
+  Length GetLength(const std::string& path) override;
+  bool CanOpenForReading(const std::string& path) override;
+  std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override;
+
+ private:
+  struct Node {
+    bool is_folder = false;
+    std::int64_t length = 0;
+    std::string content;
+    std::string link_target;  // for folder links: the folder it is
+    std::uint64_t inode = 0;
+    bool unreadable = false;
+    std::vector<std::string> children;  // names, in the order added
+    Error listing_error, attribute_error, length_error;
+  };
+  class Output;
+
+  Node& Ensure(const std::string& path, bool is_folder);
+  // Follows folder links; *resolved gets the path of the node found.
+  const Node* Find(const std::string& path, std::string* resolved = nullptr) const;
+  static std::string Strip(const std::string& path);
+
+  mutable std::mutex mutex_;  // ReadFolder is called from worker threads
+  std::map<std::string, Node> nodes_;
+  std::uint64_t next_inode_ = 1;
+  std::vector<std::string> read_log_;
+  std::map<std::string, Error> open_failures_;
+  std::optional<std::pair<std::size_t, Error>> write_failure_;
+  Error commit_failure_;
+};
+
+}  // namespace vellorin::platform
