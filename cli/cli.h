@@ -1,0 +1,41 @@
+// vellorin-cli: one index run from the command line.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace vellorin::settings {
+class Store;
+}
+
+namespace vellorin::cli {
+
+// Exit statuses.
+inline constexpr int kExitCompleted = 0;
+inline constexpr int kExitFolderErrors = 1;  // completed, but some folder's walk ended early
+inline constexpr int kExitUsage = 2;         // bad options, or FOLDER is not a directory
+inline constexpr int kExitDeclined = 3;
+inline constexpr int kExitFileError = 4;
+
+struct CliEnvironment {
+  std::istream* in = nullptr;
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+  bool in_is_terminal = false;
+  bool err_is_terminal = false;
+  platform::FileSystem* fs = nullptr;
+  platform::Clock* clock = nullptr;
+  settings::Store* store = nullptr;  // the stored options (read only); null: built-in defaults
+  std::string group_separator = ",";
+  unsigned read_ahead_threads = 0;
+};
+
+// Runs vellorin-cli with args (without the program name); returns the exit
+// status.
+int RunCli(const std::vector<std::string>& args, const CliEnvironment& env);
+
+}  // namespace vellorin::cli

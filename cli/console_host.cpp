@@ -1,0 +1,112 @@
+#include "cli/console_host.h"
+
+#include <istream>
+#include <ostream>
+
+#include "platform/encoding.h"
+
+namespace vellorin::cli {
+
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+// The clock is read once per this many yields: a walk yields per entry.
+constexpr unsigned kYieldsPerClockCheck = 128;
+
+bool IsYes(std::string answer) {
+  for (auto& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return answer == "y" || answer == "yes" || answer == "д" || answer == "да" || answer == "Д" ||
+         answer == "Да" || answer == "ДА";
+}
+
+}  // namespace
+
+std::string TerminalText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+ConsoleHost::ConsoleHost(std::istream& in, std::ostream& out, std::ostream& err,
+                         ConsoleOptions options, const engine::IndexState& state)
+    : in_(in), out_(out), err_(err), options_(options), state_(state) {}
+
+ConsoleHost::~ConsoleHost() { ClearProgress(); }
+
+int ConsoleHost::MessageBox(const std::string& text, int flags, const std::string& caption) {
+  ClearProgress();
+  const std::string lines = TerminalText(text);
+  if ((flags & engine::kMbYesNo) == engine::kMbYesNo) {
+    if (options_.answer_yes) return engine::kAnswerYes;
+    if (!options_.can_ask) return engine::kAnswerNo;
+    err_ << lines << " [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(in_, answer)) return engine::kAnswerNo;
+    return IsYes(answer) ? engine::kAnswerYes : engine::kAnswerNo;
+  }
+  const bool is_error = (flags & 0x70) == engine::kMbCritical;
+  std::ostream& stream = is_error ? err_ : out_;
+  if (caption != "Vellorin") stream << caption << ": ";
+  stream << lines << '\n' << std::flush;
+  return engine::kAnswerOk;
+}
+
+void ConsoleHost::Yield() {
+  if (!options_.progress) return;
+  if (++calls_ % kYieldsPerClockCheck != 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_draw_) return;
+  next_draw_ = now + kRedrawInterval;
+  DrawProgress();
+}
+
+void ConsoleHost::SetStatus(const std::string& text) {
+  if (!options_.progress) return;
+  status_ = text;
+  DrawProgress();
+}
+
+void ConsoleHost::SetCurrentObject(std::string_view native) {
+  if (options_.progress) object_.assign(native);
+}
+
+void ConsoleHost::SetPointer(int) {}
+
+void ConsoleHost::DrawProgress() {
+  std::string line = status_.empty() ? std::string() : status_ + " ";
+  line += std::to_string(state_.file_count) + " файлов, " + std::to_string(state_.folder_count) +
+          " папок: ";
+  std::string object = platform::NativeToDisplay(object_);
+  // The object is cut from the front so the line fits a normal terminal and
+  // the redraw stays on one line.
+  constexpr std::size_t kMaxChars = 78;
+  const auto chars = [](const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  const std::size_t used = chars(line);
+  if (used + chars(object) > kMaxChars) {
+    std::size_t keep = kMaxChars > used + 1 ? kMaxChars - used - 1 : 0;
+    std::size_t cut = object.size();
+    while (cut > 0 && keep > 0) {
+      --cut;
+      if ((static_cast<unsigned char>(object[cut]) & 0xC0) != 0x80) --keep;
+    }
+    object = "…" + object.substr(cut);
+  }
+  err_ << "\r\x1b[K" << line << object << std::flush;
+  line_shown_ = true;
+}
+
+void ConsoleHost::ClearProgress() {
+  if (!line_shown_) return;
+  err_ << "\r\x1b[K" << std::flush;
+  line_shown_ = false;
+}
+
+}  // namespace vellorin::cli

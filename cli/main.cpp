@@ -1,0 +1,34 @@
+// vellorin-cli: writes the index of one folder, without a window.
+#include <algorithm>
+#include <clocale>
+#include <iostream>
+#include <thread>
+
+#include "cli/cli.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/number_format.h"
+#include "platform/terminal.h"
+#include "settings/settings.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args(argv + 1, argv + argc);
+
+  namespace v = vellorin;
+  v::cli::CliEnvironment env;
+  env.in = &std::cin;
+  env.out = &std::cout;
+  env.err = &std::cerr;
+  env.in_is_terminal = v::platform::StandardInputIsTerminal();
+  env.err_is_terminal = v::platform::StandardErrorIsTerminal();
+  env.fs = &v::platform::RealFileSystem();
+  env.clock = &v::platform::SystemClock();
+  env.store = v::settings::StoreIsAvailable() ? &v::settings::UserStore() : nullptr;
+  env.group_separator = v::platform::LocaleGroupSeparator();
+  env.read_ahead_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const int status = v::cli::RunCli(args, env);
+  std::cout.flush();
+  return status;
+}

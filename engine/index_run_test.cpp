@@ -1,0 +1,218 @@
+#include "engine/index_run.h"
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include "engine/test_host.h"
+#include "platform/fake_file_system.h"
+
+namespace vellorin::engine {
+namespace {
+
+using platform::ErrorFromCode;
+using platform::FakeFileSystem;
+
+class FixedClock : public platform::Clock {
+ public:
+  platform::LocalTime Now() override { return {2005, 3, 5, 9, 7, 3}; }
+};
+
+const char kIndex[] = "/music/(index) music.txt";
+
+class CreateIndexTest : public ::testing::Test {
+ protected:
+  CreateIndexTest() {
+    fs.AddFile("/music/intro.mp3", 1000);
+    fs.AddFile("/music/Rock/solo.mp3", 234567);
+    fs.AddFile("/music/Rock/Live/gig.mp3", 1000000);
+    fs.AddFile("/music/Jazz/swing.mp3", 1);
+    inputs.folder = "/music";
+    inputs.mask = "*.mp3";
+    inputs.recursive = true;
+    inputs.file_pattern = "(index) %1.txt";
+    inputs.template_text = "%0\r\n";
+  }
+
+  IndexOutcome Run() {
+    services.host = &host;
+    services.fs = &fs;
+    services.clock = &clock;
+    services.group_separator = " ";
+    return CreateIndex(inputs, state, services);
+  }
+
+  FakeFileSystem fs;
+  FixedClock clock;
+  TestHost host;
+  IndexState state;
+  RunInputs inputs;
+  RunServices services;
+};
+
+TEST_F(CreateIndexTest, WritesTheDefaultStyleTemplateAndReports) {
+  inputs.template_text =
+      "Индекс для \"%1\":\r\n%0\r\nОбщий размер: %8, Количество: %9\r\n"
+      "_____\r\nИндекс создан %2.%3.%5 @ %7\r\nVellorin 1.0\r\n";
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content(kIndex),
+            "Индекс для \"music\":\r\nintro.mp3\r\nRock/solo.mp3\r\nRock/Live/gig.mp3\r\n"
+            "Jazz/swing.mp3\r\nОбщий размер: 1 235 568 байт, Количество: 4\r\n_____\r\n"
+            "Индекс создан 05.03.2005 @ 09:07:03\r\nVellorin 1.0\r\n\r\n");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0],
+            (TestHost::Message{"Создание индекса завершено, обработано 4 файлов и 3 папок.\r\n"
+                               "Данные записаны в файл /music/(index) music.txt",
+                               kMbInformation, "Vellorin"}));
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{"Сохранение данных в файл, ждите...",
+                                                     "Создание индекса завершено"}));
+  EXPECT_EQ(host.pointers, std::vector<int>{kPointerDefault});
+  EXPECT_EQ(host.objects.back(), "(index) music.txt");
+  EXPECT_EQ(state.total_size, 1235568);
+}
+
+struct TemplateCase {
+  std::string templ;
+  std::string expected;
+};
+
+class TemplateTest : public CreateIndexTest, public ::testing::WithParamInterface<TemplateCase> {};
+
+TEST_P(TemplateTest, WritesLinesAsTheTemplateSays) {
+  fs.AddFile("/music/%0 odd.mp3", 0);
+  inputs.recursive = false;
+  inputs.template_text = GetParam().templ;
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content(kIndex), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TemplateTest,
+    ::testing::Values(
+        TemplateCase{"", ""},
+        TemplateCase{"%0\r\n", "intro.mp3\r\n%0 odd.mp3\r\n\r\n"},
+        TemplateCase{"[%0|%0]", "[intro.mp3|intro.mp3]\r\n[%0 odd.mp3|%0 odd.mp3]\r\n"},
+        // A lone CR or LF does not split the template.
+        TemplateCase{"a\rb\nc", "a\rb\nc\r\n"},
+        // "%%0": the parameter scan steps over "%%", the entry search finds "%0".
+        TemplateCase{"%%0", "%intro.mp3\r\n%%0 odd.mp3\r\n"},
+        TemplateCase{"%9 of %8", "2 of 1 000 байт\r\n"}));
+
+TEST_F(CreateIndexTest, FolderNameHoldingTheEntryCodeMakesAnEntryLine) {
+  fs.AddFile("/x%0/a.txt", 1);
+  fs.AddFile("/x%0/b.txt", 1);
+  inputs.folder = "/x%0";
+  inputs.mask = "*.*";
+  inputs.template_text = "%1";
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content("/x%0/(index) x%0.txt"), "xa.txt\r\nxb.txt\r\n");
+}
+
+TEST_F(CreateIndexTest, EmptyFolderDropsEntryLines) {
+  fs.AddFolder("/empty");
+  inputs.folder = "/empty";
+  inputs.template_text = "head\r\n%0\r\n%9";
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content("/empty/(index) empty.txt"), "head\r\n0\r\n");
+  EXPECT_NE(host.messages.at(0).text.find("обработано 0 файлов и 0 папок."), std::string::npos);
+}
+
+struct NameCase {
+  std::string pattern;
+  IndexMode mode;
+  std::string name;
+};
+
+class FileNameTest : public CreateIndexTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(FileNameTest, NameIsExpandedBeforeTheWalkAndCleaned) {
+  inputs.file_pattern = GetParam().pattern;
+  inputs.mode = GetParam().mode;
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_TRUE(fs.Content("/music/" + GetParam().name).has_value()) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileNameTest,
+    ::testing::Values(NameCase{"%0 %9 %8.txt", IndexMode::kFilesByMask, "%0 0 0 байт.txt"},
+                      NameCase{"%8 %9", IndexMode::kFoldersOnly, "н_д 0"},
+                      NameCase{"%7", IndexMode::kFilesByMask, "09_07_03"},
+                      NameCase{"../up/%1", IndexMode::kFilesByMask, ".._up_music"}));
+
+TEST_F(CreateIndexTest, AskFlagAndExistingFile) {
+  fs.AddFile(kIndex, 3, "old");
+  inputs.ask_overwrite = true;
+  host.answers = {kAnswerNo};
+  EXPECT_EQ(Run(), IndexOutcome::kDeclined);
+  EXPECT_EQ(fs.Content(kIndex), "old");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0],
+            (TestHost::Message{"Файл индекса \"/music/(index) music.txt\" уже существует, перезаписать?",
+                               292, "Vellorin"}));
+  EXPECT_EQ(host.yields, 0) << "nothing is walked after a refusal";
+
+  host.answers = {kAnswerYes};
+  EXPECT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_NE(fs.Content(kIndex), "old");
+}
+
+TEST_F(CreateIndexTest, NoQuestionWhenFlagClearOrFileUnreadable) {
+  fs.AddFile(kIndex, 3, "old");
+  EXPECT_EQ(Run(), IndexOutcome::kCompleted);  // flag clear
+  fs.MakeUnreadable(kIndex);
+  inputs.ask_overwrite = true;
+  EXPECT_EQ(Run(), IndexOutcome::kCompleted);
+  for (const auto& box : host.messages) EXPECT_EQ(box.flags, kMbInformation);
+}
+
+TEST_F(CreateIndexTest, OpenFailureReportsAndKeepsTheWalk) {
+  fs.FailOpenForOutput(kIndex, ErrorFromCode(EACCES));
+  EXPECT_EQ(Run(), IndexOutcome::kFileError);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Ошибка работы с файлом индекса: " + ErrorFromCode(EACCES).description);
+  EXPECT_EQ(host.messages[0].flags, kMbCritical);
+  EXPECT_EQ(state.index_list.UpperBound(), 4);
+  EXPECT_TRUE(host.statuses.empty());
+}
+
+TEST_F(CreateIndexTest, EmptyPatternNamesTheFolderItself) {
+  inputs.file_pattern = "";
+  inputs.ask_overwrite = true;
+  EXPECT_EQ(Run(), IndexOutcome::kFileError);
+  ASSERT_EQ(host.messages.size(), 1u) << "no question, only the failure";
+  EXPECT_EQ(host.messages[0].flags, kMbCritical);
+}
+
+TEST_F(CreateIndexTest, WriteOrCommitFailureLeavesTheEarlierIndexIntact) {
+  fs.AddFile(kIndex, 3, "old");
+  inputs.template_text = std::string(3 << 20, 'x') + "\r\n%0";
+  fs.FailWriteAfter(1 << 20, ErrorFromCode(ENOSPC));
+  EXPECT_EQ(Run(), IndexOutcome::kFileError);
+  EXPECT_EQ(fs.Content(kIndex), "old");
+  EXPECT_EQ(host.messages.back().text, "Ошибка работы с файлом индекса: " + ErrorFromCode(ENOSPC).description);
+  EXPECT_EQ(host.statuses.size(), 1u) << "no finish display after a failure";
+
+  fs.FailWriteAfter(SIZE_MAX, {});
+  fs.FailCommit(ErrorFromCode(EIO));
+  EXPECT_EQ(Run(), IndexOutcome::kFileError);
+  EXPECT_EQ(fs.Content(kIndex), "old");
+}
+
+TEST_F(CreateIndexTest, CountersAreNotResetByTheRun) {
+  state.file_count = 10;
+  state.folder_count = 1;
+  inputs.template_text = "%9";
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content(kIndex), "14\r\n");
+  EXPECT_EQ(state.index_list.UpperBound(), 4) << "the list is reset";
+}
+
+TEST(AddBackslashTest, AddsOneSeparator) {
+  EXPECT_EQ(AddBackslash(""), "/");
+  EXPECT_EQ(AddBackslash("/"), "/");
+  EXPECT_EQ(AddBackslash("/a"), "/a/");
+  EXPECT_EQ(AddBackslash("/a/"), "/a/");
+}
+
+}  // namespace
+}  // namespace vellorin::engine

@@ -1,0 +1,9 @@
+// Whether the standard streams are attached to a terminal.
+#pragma once
+
+namespace vellorin::platform {
+
+bool StandardInputIsTerminal();
+bool StandardErrorIsTerminal();
+
+}  // namespace vellorin::platform
