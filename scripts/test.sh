@@ -15,6 +15,16 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLORIN_SANITIZE=O
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
+# The fuzzers, built with clang, each for a short while.
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_FUZZ=ON \
+  -DVELLORIN_BUILD_GUI=OFF -DVELLORIN_WITH_QT=OFF -DBUILD_TESTING=OFF
+cmake --build build-fuzz -j "$jobs" --target parse_fuzz mask_fuzz
+for fuzzer in parse_fuzz mask_fuzz; do
+  mkdir -p "build-fuzz/corpus-$fuzzer"
+  "build-fuzz/fuzz/$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
+    "build-fuzz/corpus-$fuzzer" fuzz/seeds 2>&1 | tail -n 3
+done
+
 for suite in scripts/ci.d/*.sh; do
   [ -e "$suite" ] || continue
   echo "== $suite"
