@@ -31,6 +31,8 @@ struct WalkFailure {
   Error error;
 };
 
+// The walk keeps its own stack of open folders rather than recursing, so a
+// tree thousands of folders deep costs heap, not call stack.
 class Walker {
  public:
   Walker(const std::string& mask, IndexState& state, const RunContext& ctx,
@@ -43,61 +45,84 @@ class Walker {
 
   Total WalkRoot(const std::string& folder) {
     // The root is always entered, whatever it is.
-    return Walk(folder, reads_.ReadNow(WithSeparator(folder)), /*check_cycle=*/false).total;
+    Entered root = Enter(folder, reads_.ReadNow(WithSeparator(folder)), /*check_cycle=*/false);
+    if (!root.descends) return root.total;
+    for (;;) {
+      Frame& top = stack_.back();
+      if (top.next < top.paths.size()) {
+        const std::size_t i = top.next++;
+        FolderRead read;
+        const Error failure = Guarded([&] { read = reads_.Take(top.tickets[i]); });
+        top.tickets[i].reset();
+        if (failure) {
+          // The descent itself failed: this folder's walk ends here.
+          ReportFailure(failure);
+          top.next = top.paths.size();
+          continue;
+        }
+        const std::string path = top.paths[i];
+        Entered child = Enter(path, std::move(read), /*check_cycle=*/true);  // may grow stack_
+        if (child.entered && !child.descends) AddSubfolderTotal(stack_.back().total, child.total);
+        continue;
+      }
+      const Total total = top.total;
+      stack_.pop_back();
+      if (stack_.empty()) return total;
+      AddSubfolderTotal(stack_.back().total, total);
+    }
   }
 
  private:
-  struct Result {
+  // A folder whose subfolders are being walked.
+  struct Frame {
+    DirId self;
     Total total;
-    bool entered = true;
+    std::vector<std::string> paths;  // the subfolders, each with a trailing separator
+    std::vector<ReadAhead::Ticket> tickets;
+    std::size_t next = 0;
   };
 
+  struct Entered {
+    bool entered = true;   // false: a link back to an ancestor, not walked
+    bool descends = false; // a Frame was pushed; its total comes when it is done
+    Total total;
+  };
 
-  Result Walk(const std::string& folder_in, FolderRead read, bool check_cycle) {
+  // Runs the two passes of one folder. Returns its total, or pushes a Frame
+  // when its subfolders are to be walked.
+  Entered Enter(const std::string& folder_in, FolderRead read, bool check_cycle) {
     // The entry prefix is cut from the path as passed in, by the root's length.
     const std::string prefix = folder_in.substr(std::min(folder_in.size(), ctx_.root.size()));
     const std::string folder = WithSeparator(folder_in);
-    Result result;
 
     // A link back to the root or an ancestor: listed by the folder pass of its
     // parent, never entered, so the walk cannot loop.
     if (check_cycle && read.error.ok()) {
-      for (const DirId& id : ancestors_) {
-        if (id == read.self) return Result{Total{}, false};
+      for (const Frame& ancestor : stack_) {
+        if (ancestor.self == read.self) return Entered{false, false, {}};
       }
     }
 
+    Frame frame;
     const Error failure = Guarded([&] {
       if (read.error) throw WalkFailure{read.error};
-      const DirId self = read.self;
+      frame.self = read.self;
       std::vector<std::string> subfolders;
       FolderPass(folder, prefix, read, subfolders);
-      if (ctx_.mode == IndexMode::kFilesByMask) FilePass(prefix, read, result.total);
+      if (ctx_.mode == IndexMode::kFilesByMask) FilePass(prefix, read, frame.total);
       read = FolderRead{};  // the names are no longer needed during the descent
-      if (ctx_.recursive && !subfolders.empty()) Descend(folder, self, subfolders, result.total);
+      if (!ctx_.recursive || subfolders.empty()) return;
+      frame.paths.reserve(subfolders.size());
+      for (const auto& name : subfolders) frame.paths.push_back(folder + name + platform::PathSeparator());
+      frame.tickets = reads_.Announce(frame.paths);
     });
-    if (failure) ReportFailure(failure);
-    return result;
-  }
-
-  void Descend(const std::string& folder, const DirId& self, std::vector<std::string>& subfolders,
-               Total& total) {
-    std::vector<std::string> paths;
-    paths.reserve(subfolders.size());
-    for (const auto& name : subfolders) paths.push_back(folder + name + platform::PathSeparator());
-    subfolders = {};
-    std::vector<ReadAhead::Ticket> tickets = reads_.Announce(paths);
-    ancestors_.push_back(self);
-    struct PopOnExit {
-      std::vector<DirId>& ids;
-      ~PopOnExit() { ids.pop_back(); }
-    } pop{ancestors_};
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      FolderRead sub_read = reads_.Take(tickets[i]);
-      tickets[i].reset();
-      Result sub = Walk(paths[i], std::move(sub_read), /*check_cycle=*/true);
-      if (sub.entered) AddSubfolderTotal(total, sub.total);
+    if (failure) {
+      ReportFailure(failure);
+      return Entered{true, false, frame.total};
     }
+    if (frame.paths.empty()) return Entered{true, false, frame.total};
+    stack_.push_back(std::move(frame));
+    return Entered{true, true, {}};
   }
 
   // Runs one folder's guarded steps; returns the failure they raised, if any.
@@ -179,7 +204,7 @@ class Walker {
   const RunContext& ctx_;
   Host& host_;
   ReadAhead reads_;
-  std::vector<DirId> ancestors_;
+  std::vector<Frame> stack_;
 };
 
 }  // namespace

@@ -194,6 +194,21 @@ TEST(IndexFolderTest, LinkBackToAnAncestorIsListedButNotEntered) {
   }
 }
 
+TEST(IndexFolderTest, DeepTreeIsWalkedToTheBottom) {
+  FakeFileSystem fs;
+  std::string path = "/deep";
+  std::string prefix;
+  for (int i = 0; i < 3000; ++i) {
+    path += "/d";
+    prefix += "d/";
+  }
+  fs.AddFile(path + "/x.mp3", 7);
+  Walk walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", 2, "/deep/");
+  EXPECT_EQ(walk.entries, Strings{prefix + "x.mp3"});
+  EXPECT_EQ(walk.folders, 3000);
+  EXPECT_EQ(walk.total, 7);
+}
+
 // A larger tree with failures sprinkled in: reading ahead on threads must
 // give exactly what the plain walk gives, messages and progress included.
 TEST(IndexFolderTest, ReadAheadMatchesThePlainWalk) {

@@ -29,6 +29,11 @@ FakeFileSystem::Node& FakeFileSystem::Ensure(const std::string& raw, bool is_fol
 
 const FakeFileSystem::Node* FakeFileSystem::Find(const std::string& raw, std::string* resolved_path) const {
   std::string path = Strip(raw);
+  if (auto direct = nodes_.find(path); direct != nodes_.end()) {
+    const std::string& target = direct->second.link_target;
+    if (resolved_path) *resolved_path = target.empty() ? path : target;
+    return target.empty() ? &direct->second : &nodes_.at(target);
+  }
   // Resolve folder links in every component, so a path through a link works.
   std::string resolved;
   std::size_t pos = 1;
