@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,19 +17,28 @@ enum class IndexMode {
 };
 
 // The listed entries, paths relative to the indexed folder, in walk order.
-// Kept in one arena rather than a string each: a large tree holds millions.
-// Entry numbers run from 1 to UpperBound(); there is no entry 0.
+// Kept in fixed blocks rather than a string each, and never moved once
+// written: a large tree holds millions, and growing one buffer by copying
+// would double the peak memory. Entry numbers run from 1 to UpperBound();
+// there is no entry 0.
 class EntryList {
  public:
   void Clear();
   void Append(std::string_view prefix, std::string_view name);
-  std::int32_t UpperBound() const { return static_cast<std::int32_t>(ends_.size()); }
+  std::int32_t UpperBound() const { return static_cast<std::int32_t>(refs_.size()); }
   std::string_view Entry(std::int32_t i) const;  // 1 <= i <= UpperBound()
   std::vector<std::string> ToVector() const;     // all entries, for tests
 
  private:
-  std::string arena_;
-  std::vector<std::size_t> ends_;  // end offset of each entry in arena_
+  struct Ref {
+    std::uint32_t block;
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;      // bytes used in the last block
+  std::size_t capacity_ = 0;  // size of the last block
+  std::deque<Ref> refs_;
 };
 
 // A folder total: empty, or a number of bytes.

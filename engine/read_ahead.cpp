@@ -9,7 +9,7 @@ namespace {
 // Reads held in memory before the workers pause: enough to keep them busy,
 // small enough that a huge tree is never held twice.
 constexpr std::size_t kMaxDoneReads = 512;
-constexpr std::size_t kMaxDoneNames = 256 * 1024;
+constexpr std::size_t kMaxDoneNames = 64 * 1024;
 
 enum class JobState { kQueued, kRunning, kDone, kTaken };
 
