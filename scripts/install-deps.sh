@@ -29,6 +29,7 @@ packages=(
   qt6-l10n-tools
   qt6-svg-dev
   qt6-translations-l10n
+  time
   xauth
   xdotool
   xvfb
