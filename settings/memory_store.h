@@ -1,0 +1,23 @@
+// A Store kept in memory, for tests: it can be told to refuse writes.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace vellorin::settings {
+
+class MemoryStore : public Store {
+ public:
+  std::optional<std::string> Read(const std::string& key) override;
+  bool Write(const std::string& key, const std::string& value) override;
+  bool Sync() override;
+
+  std::map<std::string, std::string> values;  // what is stored, by full key
+  bool refuse_writes = false;                 // Write and Sync fail, store nothing
+  int writes = 0;                             // Write calls, refused ones included
+};
+
+}  // namespace vellorin::settings

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "settings/ini_store.h"
+#include "settings/settings.h"
+
+namespace vellorin::settings {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vellorin-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(IniStoreTest, TextsRoundTripExactlyThroughTheFile) {
+  const std::string texts[] = {
+      "",
+      "plain",
+      "Индекс для \"%1\":\r\n%0\r\nОбщий размер: %8\r\n",
+      "50% \\ back\\slash %%1 \"quoted\"",
+      "a, b, c",
+      "@Variant(\\0\\0\\0\\x7f)",
+      "@at start",
+      "  leading and trailing blanks  ",
+      "semi;colon #hash =equals [section]",
+      "tab\there\nlf only\rcr only",
+      "Ёж 🦔 日本",
+  };
+  const fs::path file = dir_ / "sub" / "Vellorin.ini";
+  {
+    auto store = OpenIniStore(file.string());
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+      ASSERT_TRUE(store->Write("1.0/Key" + std::to_string(i), texts[i])) << i;
+  }
+  auto reopened = OpenIniStore(file.string());
+  for (std::size_t i = 0; i < std::size(texts); ++i)
+    EXPECT_EQ(reopened->Read("1.0/Key" + std::to_string(i)), std::optional<std::string>(texts[i])) << i;
+  EXPECT_EQ(reopened->Read("1.0/Missing"), std::nullopt);
+  EXPECT_EQ(reopened->Read("2.0/Key1"), std::nullopt);
+}
+
+TEST_F(IniStoreTest, SectionWithAFullStopIsAnIniGroup) {
+  const fs::path file = dir_ / "Vellorin.ini";
+  auto store = OpenIniStore(file.string());
+  ASSERT_TRUE(SaveAppSetting(*store, "Mask0", "*.mp3"));
+  ASSERT_TRUE(SaveAppSetting(*store, "AskOverwrite", "1"));
+  const std::string text = ReadFile(file);
+  EXPECT_NE(text.find("[1.0]"), std::string::npos) << text;
+  EXPECT_NE(text.find("Mask0=*.mp3"), std::string::npos) << text;
+  EXPECT_EQ(GetAppSetting(*OpenIniStore(file.string()), "Mask0", ""), "*.mp3");
+}
+
+TEST_F(IniStoreTest, RefusedWritesAreReported) {
+  // A file where the store's folder should be: refused even for root.
+  std::ofstream(dir_ / "blocker") << "x";
+  auto blocked = OpenIniStore((dir_ / "blocker" / "Vellorin.ini").string());
+  EXPECT_FALSE(blocked->Write("1.0/File", "x"));
+  EXPECT_FALSE(blocked->Sync());
+
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  fs::create_directory(dir_ / "ro");
+  std::ofstream(dir_ / "ro" / "damaged.ini") << "[1.0\nFile=old\n";
+  fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  auto read_only = OpenIniStore((dir_ / "ro" / "Vellorin.ini").string());
+  EXPECT_FALSE(read_only->Write("1.0/File", "x"));
+  // A damaged file makes QSettings hide later errors: still reported.
+  auto damaged = OpenIniStore((dir_ / "ro" / "damaged.ini").string());
+  EXPECT_FALSE(damaged->Write("1.0/File", "x"));
+}
+
+TEST_F(IniStoreTest, DamagedFileReadsAsNotStoredAndIsReplacedOnWrite) {
+  const fs::path file = dir_ / "Vellorin.ini";
+  std::ofstream(file, std::ios::binary) << "\x01\xff\xfe[1.0\nMask0\n=\n[[[\nFile=@Variant(\\xff\\xff\\xff\\xff\\x0)\n"
+                                        << std::string(1000, '\0') << "\n[1.0]\nTemplate=ok\n[2.0\n";
+  auto store = OpenIniStore(file.string());
+  EXPECT_EQ(store->Read("1.0/File"), std::nullopt);
+  EXPECT_EQ(store->Read("1.0/Template"), std::optional<std::string>("ok"));
+  EXPECT_TRUE(store->Write("1.0/Mask0", "*.avi"));
+  EXPECT_TRUE(store->Write("1.0/Mask1", "*.mp3"));
+  EXPECT_TRUE(store->Sync());
+  auto reopened = OpenIniStore(file.string());
+  EXPECT_EQ(reopened->Read("1.0/Mask0"), std::optional<std::string>("*.avi"));
+  EXPECT_EQ(reopened->Read("1.0/Mask1"), std::optional<std::string>("*.mp3"));
+}
+
+TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
+  char pattern[] = "/tmp/vellorin-xdg-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path home = pattern;
+  setenv("XDG_CONFIG_HOME", pattern, 1);
+  ASSERT_TRUE(StoreIsAvailable());
+  ASSERT_TRUE(SaveAppSetting(UserStore(), "File", "my %1.txt"));
+  EXPECT_EQ(GetAppSetting(UserStore(), "File", ""), "my %1.txt");
+  EXPECT_TRUE(fs::exists(home / "Vellorin" / "Vellorin.ini"));
+  EXPECT_EQ(GetAppSetting(*OpenIniStore((home / "Vellorin" / "Vellorin.ini").string()), "File", ""), "my %1.txt");
+  fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace vellorin::settings
