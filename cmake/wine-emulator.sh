@@ -1,0 +1,24 @@
+#!/bin/sh
+# Runs a Windows program under Wine for CTest (CMAKE_CROSSCOMPILING_EMULATOR).
+#
+# Wine's helper processes (wineserver, services.exe, ...) inherit the output
+# descriptors of the program that started them and outlive it, so a test that
+# wrote straight into CTest's pipes could keep CTest waiting long after the
+# test ended. The program therefore writes into temporary files, which are
+# copied to our own output once it has exited.
+#
+# Defaults suit the product's users: a Russian locale (ANSI code page 1251)
+# and no Wine debug chatter. Both can be overridden from the environment.
+set -u
+: "${LC_ALL:=ru_RU.UTF-8}"
+: "${WINEDEBUG:=-all}"
+export LC_ALL WINEDEBUG
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-wine.XXXXXX") || exit 125
+trap 'rm -rf "$tmp"' EXIT
+wine "$@" >"$tmp/out" 2>"$tmp/err"
+status=$?
+cat "$tmp/out"
+cat "$tmp/err" >&2
+# Only the low byte of a Windows exit status comes through Wine.
+exit "$status"
