@@ -15,6 +15,8 @@ packages=(
   fakeroot
   file
   g++
+  g++-mingw-w64-i686-posix
+  g++-mingw-w64-x86-64-posix
   libgl-dev
   libglib2.0-bin
   libgmock-dev
@@ -23,6 +25,7 @@ packages=(
   libxml2-utils
   lintian
   locales
+  locales-all
   ninja-build
   qt6-base-dev
   qt6-base-dev-tools
@@ -30,6 +33,8 @@ packages=(
   qt6-svg-dev
   qt6-translations-l10n
   time
+  wine
+  wine64
   xauth
   xdotool
   xvfb
