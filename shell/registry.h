@@ -44,7 +44,7 @@ bool RemoveMenuItem(const MenuContext& context);
 // false when there is no entry (nothing is created then) or a write failed.
 bool UpdateMenuCommand(const MenuContext& context);
 // The entry's caption in UTF-8; "" when there is none, it is empty, it does
-// not fit 127 characters (508 bytes in UTF-8) or a call fails.
+// not fit kCaptionBufferBytes or a call fails.
 std::string GetMenuItemName(const MenuContext& context);
 
 // The same on the current user's real store and the running program; the
@@ -58,7 +58,12 @@ std::string GetMenuItemName();
 // The folder of the running program file with one trailing separator.
 std::string AppFolder();
 
-// The command text the entry holds for program_path: "<program>" "%1".
+// GetMenuItemName's buffer: 127 characters of the system encoding and the
+// NUL (509 bytes where that is UTF-8, 128 in a single-byte ANSI code page).
+extern const long kCaptionBufferBytes;
+
+// The command text the entry holds for program_path (native): "<program>" "%1"
+// in the system encoding.
 std::string CommandText(const std::string& program_path);
 
 }  // namespace vellorin::shell

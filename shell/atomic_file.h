@@ -1,0 +1,18 @@
+// Replacing a file so that readers, and a crash, see the old or the new
+// content, never a part of it.
+#pragma once
+
+#include <string>
+
+namespace vellorin::shell {
+
+// Writes text to a hidden temporary file beside path (".<name>.tmp-XXXXXX",
+// so that folder watchers skip it), flushes it to disk with the given mode,
+// and renames it over path. Creates the missing folders. false on any
+// failure, with the temporary file removed and path untouched.
+bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode);
+
+// The whole content of a regular file; false when it is missing or unreadable.
+bool ReadWholeFile(const std::string& path, std::string* text);
+
+}  // namespace vellorin::shell

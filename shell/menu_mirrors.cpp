@@ -1,0 +1,218 @@
+#include "shell/menu_mirrors.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/app_info.h"
+#include "platform/encoding.h"
+#include "shell/atomic_file.h"
+#include "shell/xdg_dirs.h"
+
+namespace vellorin::shell {
+
+namespace {
+
+constexpr char kFileId[] = "vellorin-index";
+// The second line of our scripts: how they are told from the user's own.
+constexpr char kScriptMarker[] = "# vellorin-index: Vellorin's folder menu entry; Vellorin rewrites and removes this file.";
+
+struct Places {
+  std::string dolphin, nautilus_dir, nemo, thunar, caja_dir, pcmanfm;
+};
+
+Places PlacesOf(const MirrorPlaces& places) {
+  const std::string id = kFileId;
+  return Places{
+      places.data_home + "/kio/servicemenus/" + id + ".desktop",
+      places.data_home + "/nautilus/scripts",
+      places.data_home + "/nemo/actions/" + id + ".nemo_action",
+      places.config_home + "/Thunar/uca.xml",
+      places.config_home + "/caja/scripts",
+      places.data_home + "/file-manager/actions/" + id + ".desktop",
+  };
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string SingleQuoted(const std::string& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
+
+std::string DolphinText(const std::string& caption, const std::string& icon, const std::string& program) {
+  return "[Desktop Entry]\nType=Service\nMimeType=inode/directory;\nActions=vellorinIndex;\nX-KDE-Priority=TopLevel\n"
+         "\n[Desktop Action vellorinIndex]\nName=" +
+         KeyFileEscape(caption) + "\nIcon=" + KeyFileEscape(icon) + "\nExec=" + DesktopExec(program, "%f") + "\n";
+}
+
+std::string NemoText(const std::string& caption, const std::string& icon, const std::string& program) {
+  // Nemo expands "%" codes and reads "_" as a mnemonic in the name too.
+  const std::string name = ReplaceAll(ReplaceAll(caption, "%", "%%"), "_", "__");
+  return "[Nemo Action]\nName=" + KeyFileEscape(name) + "\nExec=" + DesktopExec(program, "%F") +
+         "\nIcon-Name=" + KeyFileEscape(icon) + "\nSelection=s\nExtensions=dir;\n";
+}
+
+std::string PcmanfmText(const std::string& caption, const std::string& icon, const std::string& program) {
+  return "[Desktop Entry]\nType=Action\nName=" + KeyFileEscape(caption) + "\nIcon=" + KeyFileEscape(icon) +
+         "\nProfiles=onFolder;\n\n[X-Action-Profile onFolder]\nExec=" + DesktopExec(program, "%f") +
+         "\nMimeTypes=inode/directory;\nSelectionCount==1\n";
+}
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+// Our script: a regular file whose second line is the marker.
+bool IsOurScript(const std::string& path) {
+  struct stat info {};
+  std::string text;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !ReadWholeFile(path, &text)) return false;
+  const std::size_t first = text.find('\n');
+  const std::string marker = std::string(kScriptMarker) + "\n";
+  return first != std::string::npos && text.compare(first + 1, marker.size(), marker) == 0;
+}
+
+// Removes our scripts in dir except the one named keep.
+bool RemoveScripts(const std::string& dir, const std::string& keep) {
+  DIR* folder = opendir(dir.c_str());
+  if (!folder) return errno == ENOENT || errno == ENOTDIR;
+  bool ok = true;
+  while (const dirent* item = readdir(folder)) {
+    const std::string name = item->d_name;
+    if (name == "." || name == ".." || name == keep) continue;
+    const std::string path = dir + "/" + name;
+    if (IsOurScript(path)) ok = RemoveFile(path) && ok;
+  }
+  closedir(folder);
+  return ok;
+}
+
+bool WriteScript(const std::string& dir, const std::string& caption, const std::string& program) {
+  const std::string name = ScriptFileName(caption);
+  const std::string path = dir + "/" + name;
+  bool ok = RemoveScripts(dir, name);
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && !IsOurScript(path)) return false;  // someone else's file
+  return WriteFileAtomically(path, ScriptText(program), 0755) && ok;
+}
+
+std::optional<ThunarAction> NoAction() { return std::nullopt; }
+
+// Merges ours into the user's uca.xml; with no file yet, into the system's,
+// so that its default actions stay.
+bool UpdateThunar(const MirrorPlaces& places, const std::string& path, const std::optional<ThunarAction>& ours) {
+  std::string text;
+  bool have_file = ReadWholeFile(path, &text);
+  if (!have_file) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) return false;  // there, but unreadable
+    if (!ours) return true;
+    text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
+    for (const std::string& dir : places.config_dirs)
+      if (ReadWholeFile(dir + "/Thunar/uca.xml", &text)) break;
+  }
+  bool changed = false;
+  std::optional<std::string> merged = MergeThunarActions(text, ours, &changed);
+  if (!merged) return false;
+  if (have_file && !changed) return true;
+  return WriteFileAtomically(path, *merged, 0644);
+}
+
+}  // namespace
+
+MirrorPlaces UserMirrorPlaces() { return MirrorPlaces{DataHome(), ConfigHome(), ConfigDirs()}; }
+
+bool ProgramPathIsRefused(const std::string& program_path) {
+  return program_path.empty() || program_path.find_first_of("%=\n") != std::string::npos ||
+         !platform::IsValidUtf8(program_path);
+}
+
+std::string KeyFileEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  if (!out.empty() && out[0] == ' ') out.replace(0, 1, "\\s");
+  return out;
+}
+
+std::string DesktopExec(const std::string& program_path, const std::string& field_code) {
+  std::string quoted = "\"";
+  for (char c : program_path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  return KeyFileEscape(ReplaceAll(quoted, "%", "%%") + " " + field_code);
+}
+
+std::string ScriptText(const std::string& program_path) {
+  // The managers' $1 loses characters of some names ("50% Ёж"); their path
+  // variable holds the exact full path followed by a newline.
+  return std::string("#!/bin/sh\n") + kScriptMarker +
+         "\n"
+         "nl='\n"
+         "'\n"
+         "p=${CAJA_SCRIPT_SELECTED_FILE_PATHS:-$NAUTILUS_SCRIPT_SELECTED_FILE_PATHS}\n"
+         "p=${p%\"$nl\"}\n"
+         "case \"$p\" in\n"
+         "  \"\"|*\"$nl\"*)\n"
+         "    [ \"$#\" -ge 1 ] || exit 0\n"
+         "    case \"$1\" in /*) p=$1 ;; *) p=$PWD/$1 ;; esac ;;\n"
+         "esac\n"
+         "exec " +
+         SingleQuoted(program_path) + " \"$p\"\n";
+}
+
+std::string ScriptFileName(const std::string& caption) {
+  std::string name = ReplaceAll(caption, "/", "\u2215");
+  if (!name.empty() && name[0] == '.') name.replace(0, 1, "\u2024");
+  if (name.size() > 255) {
+    std::size_t cut = 255;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return name;
+}
+
+std::string ThunarCommand(const std::string& program_path) {
+  return ReplaceAll(SingleQuoted(program_path), "%", "%%") + " %f";
+}
+
+bool FileManagerMirrors::Write(const std::string& caption, const std::string& program_path) {
+  if (ProgramPathIsRefused(program_path)) {
+    Remove();  // none may go on running another program than the entry names
+    return false;
+  }
+  const std::string shown = caption.empty() ? platform::kAppTitle : caption;
+  const std::string& icon = places_.icon;
+  const Places at = PlacesOf(places_);
+  bool ok = WriteFileAtomically(at.dolphin, DolphinText(shown, icon, program_path), 0755);
+  ok = WriteScript(at.nautilus_dir, shown, program_path) && ok;
+  ok = WriteFileAtomically(at.nemo, NemoText(shown, icon, program_path), 0644) && ok;
+  ok = UpdateThunar(places_, at.thunar, ThunarAction{shown, icon, ThunarCommand(program_path)}) && ok;
+  ok = WriteScript(at.caja_dir, shown, program_path) && ok;
+  ok = WriteFileAtomically(at.pcmanfm, PcmanfmText(shown, icon, program_path), 0644) && ok;
+  return ok;
+}
+
+bool FileManagerMirrors::Remove() {
+  const Places at = PlacesOf(places_);
+  bool ok = RemoveFile(at.dolphin);
+  ok = RemoveScripts(at.nautilus_dir, "") && ok;
+  ok = RemoveFile(at.nemo) && ok;
+  ok = UpdateThunar(places_, at.thunar, NoAction()) && ok;
+  ok = RemoveScripts(at.caja_dir, "") && ok;
+  ok = RemoveFile(at.pcmanfm) && ok;
+  return ok;
+}
+
+}  // namespace vellorin::shell

@@ -1,0 +1,74 @@
+// The folder menu entry as the common Linux file managers read it: one
+// per-user file each, restricted to folders, with the caption as the item's
+// text and the program run with the chosen folder as its one argument.
+//
+//   Dolphin   $XDG_DATA_HOME/kio/servicemenus/vellorin-index.desktop (mode 755)
+//   Nautilus  $XDG_DATA_HOME/nautilus/scripts/<caption> (a script)
+//   Nemo      $XDG_DATA_HOME/nemo/actions/vellorin-index.nemo_action
+//   Thunar    our <action> (unique-id vellorin-index) in $XDG_CONFIG_HOME/Thunar/uca.xml
+//   Caja      $XDG_CONFIG_HOME/caja/scripts/<caption> (the same script)
+//   PCManFM   $XDG_DATA_HOME/file-manager/actions/vellorin-index.desktop
+//
+// Every file is replaced atomically. The scripts carry a marker line, by
+// which the old one is found and removed when the caption changes; a file of
+// someone else's with the caption's name is left alone and counts as a
+// failure. In uca.xml every other action stays as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/registry.h"
+
+namespace vellorin::shell {
+
+struct MirrorPlaces {
+  std::string data_home;                 // $XDG_DATA_HOME
+  std::string config_home;               // $XDG_CONFIG_HOME
+  std::vector<std::string> config_dirs;  // where the system's uca.xml is looked for
+  std::string icon = "vellorin";         // icon name of the items
+};
+
+// The user's places, from the environment now.
+MirrorPlaces UserMirrorPlaces();
+
+class FileManagerMirrors : public MenuMirror {
+ public:
+  explicit FileManagerMirrors(MirrorPlaces places) : places_(std::move(places)) {}
+  // An empty caption shows as "Vellorin", as the Windows shell shows an entry
+  // without a caption. A program path holding "%", "=", a newline or bytes
+  // that are not UTF-8 cannot be written into these formats safely: refused.
+  bool Write(const std::string& caption, const std::string& program_path) override;
+  bool Remove() override;
+
+ private:
+  MirrorPlaces places_;
+};
+
+// The pieces of the formats, for tests.
+
+// true when the mirrors cannot carry program_path (see Write).
+bool ProgramPathIsRefused(const std::string& program_path);
+// A key-file string value: "\" "\n" "\t" "\r" escaped, a leading blank as "\s".
+std::string KeyFileEscape(const std::string& text);
+// The Exec value running program_path with field_code ("%f", "%F") bare.
+std::string DesktopExec(const std::string& program_path, const std::string& field_code);
+// The script Nautilus and Caja run, taking the folder from their variables.
+std::string ScriptText(const std::string& program_path);
+// The script's file name for a caption: "/" becomes "∕", a leading "." "․",
+// cut to 255 bytes at a character boundary.
+std::string ScriptFileName(const std::string& caption);
+// Thunar's command line: the program single-quoted, "%f" bare, "%" doubled.
+std::string ThunarCommand(const std::string& program_path);
+
+struct ThunarAction {
+  std::string name, icon, command;
+};
+// existing uca.xml text with our action replaced by ours (or only removed
+// when ours is empty); nullopt when existing cannot be parsed. *changed tells
+// whether anything differs.
+std::optional<std::string> MergeThunarActions(const std::string& existing, const std::optional<ThunarAction>& ours,
+                                              bool* changed);
+
+}  // namespace vellorin::shell

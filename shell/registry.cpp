@@ -1,0 +1,123 @@
+#include "shell/registry.h"
+
+#include <vector>
+
+#include "platform/app_info.h"
+#include "platform/encoding.h"
+#include "shell/user_menu.h"
+
+namespace vellorin::shell {
+
+namespace {
+
+constexpr char kShellKey[] = "Directory\\shell\\";
+// The status a step counts with when the key it needs was not opened.
+constexpr long kStepNotMade = kErrorInvalidHandle;
+
+std::string EntryKey() { return std::string(kShellKey) + platform::kAppTitle; }
+std::string CommandKey() { return EntryKey() + "\\command\\"; }
+
+std::string SystemToUtf8(const std::string& text) {
+  return platform::NativeToDisplay(platform::SystemToNative(text));
+}
+
+// The whole caption for the mirrors, whatever its length; "" when unset.
+std::string ReadFullCaption(KeyStore& keys) {
+  long size = 0;
+  if (keys.RegQueryValueA(kClassesRoot, EntryKey(), nullptr, &size) != kErrorSuccess || size <= 0) return "";
+  std::vector<char> buffer(static_cast<std::size_t>(size));
+  if (keys.RegQueryValueA(kClassesRoot, EntryKey(), buffer.data(), &size) != kErrorSuccess || size <= 0) return "";
+  return SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
+}
+
+}  // namespace
+
+std::string AppFolder() { return platform::AppFolder(); }
+
+std::string CommandText(const std::string& program_path) {
+  return "\"" + platform::NativeToSystem(program_path) + "\" \"%1\"";
+}
+
+bool CreateMenuItem(const MenuContext& context, const std::string& caption) {
+  KeyStore& keys = *context.keys;
+  const std::string text = platform::ToSystemEncoding(caption);
+  KeyHandle shell = 0, entry = 0, command = 0;
+  long sum = 0;
+  const long opened_shell = keys.RegOpenKeyA(kClassesRoot, kShellKey, &shell);
+  sum += opened_shell;
+  long created_entry = kStepNotMade;
+  if (opened_shell == kErrorSuccess) created_entry = keys.RegCreateKeyA(shell, platform::kAppTitle, &entry);
+  sum += created_entry;
+  long created_command = kStepNotMade;
+  if (created_entry == kErrorSuccess) {
+    sum += keys.RegSetValueA(entry, "", kRegSz, text, static_cast<unsigned long>(text.size()));
+    created_command = keys.RegCreateKeyA(entry, "command", &command);
+  } else {
+    sum += kStepNotMade;
+  }
+  sum += created_command;
+  sum += created_command == kErrorSuccess ? keys.RegCloseKey(command) : kStepNotMade;
+  // Closing the entry and shell keys does not decide the result.
+  if (created_entry == kErrorSuccess) keys.RegCloseKey(entry);
+  if (opened_shell == kErrorSuccess) keys.RegCloseKey(shell);
+  const bool updated = UpdateMenuCommand(context);
+  return sum == 0 && updated;
+}
+
+bool UpdateMenuCommand(const MenuContext& context) {
+  KeyStore& keys = *context.keys;
+  const std::string text = CommandText(context.program_path);
+  KeyHandle command = 0;
+  // Opening, never creating: a missing entry stays missing.
+  if (keys.RegOpenKeyA(kClassesRoot, CommandKey(), &command) != kErrorSuccess) return false;
+  long sum = keys.RegSetValueA(command, "", kRegSz, text, static_cast<unsigned long>(text.size()));
+  sum += keys.RegCloseKey(command);
+  bool ok = sum == 0;
+  if (context.mirror) ok = context.mirror->Write(ReadFullCaption(keys), context.program_path) && ok;
+  return ok;
+}
+
+bool RemoveMenuItem(const MenuContext& context) {
+  KeyStore& keys = *context.keys;
+  KeyHandle probe = 0, shell = 0;
+  const long opened = keys.RegOpenKeyA(kClassesRoot, EntryKey(), &probe);
+  const long probe_sum = opened + (opened == kErrorSuccess ? keys.RegCloseKey(probe) : kStepNotMade);
+  bool ok = true;
+  if (probe_sum == 0) {
+    const long opened_shell = keys.RegOpenKeyA(kClassesRoot, kShellKey, &shell);
+    long sum = opened_shell;
+    if (opened_shell == kErrorSuccess) {
+      sum += keys.SHDeleteKeyA(shell, platform::kAppTitle);
+      sum += keys.RegCloseKey(shell);
+    } else {
+      sum += 2 * kStepNotMade;
+    }
+    ok = sum == 0;
+  }
+  // The mirrors follow the keys: gone when the entry is gone (also stale ones
+  // left with no entry), kept while the entry could not be deleted.
+  if (ok && context.mirror) ok = context.mirror->Remove();
+  return ok;
+}
+
+std::string GetMenuItemName(const MenuContext& context) {
+  KeyStore& keys = *context.keys;
+  std::vector<char> buffer(static_cast<std::size_t>(kCaptionBufferBytes));
+  long size = kCaptionBufferBytes;
+  KeyHandle shell = 0;
+  if (keys.RegOpenKeyA(kClassesRoot, kShellKey, &shell) != kErrorSuccess) return "";
+  long sum = keys.RegQueryValueA(shell, platform::kAppTitle, buffer.data(), &size);
+  sum += keys.RegCloseKey(shell);
+  if (sum != 0 || size <= 0) return "";
+  return SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
+}
+
+bool CreateMenuItem(const std::string& caption) { return CreateMenuItem(OpenUserMenu().context(), caption); }
+
+bool RemoveMenuItem() { return RemoveMenuItem(OpenUserMenu().context()); }
+
+bool UpdateMenuCommand() { return UpdateMenuCommand(OpenUserMenu().context()); }
+
+std::string GetMenuItemName() { return GetMenuItemName(OpenUserMenu().context()); }
+
+}  // namespace vellorin::shell

@@ -1,0 +1,27 @@
+// Linux: the keys live in a file of our own in the configuration folder, and
+// the entry becomes visible through the file managers' own menu files.
+#include "platform/app_info.h"
+#include "shell/key_store_file.h"
+#include "shell/menu_mirrors.h"
+#include "shell/user_menu.h"
+#include "shell/xdg_dirs.h"
+
+namespace vellorin::shell {
+
+// 127 characters of UTF-8, up to 4 bytes each, and the NUL.
+const long kCaptionBufferBytes = 127 * 4 + 1;
+
+std::unique_ptr<KeyStore> OpenUserKeyStore() {
+  return std::make_unique<FileKeyStore>(ConfigHome() + "/" + platform::kAppTitle + "/classes-root.reg",
+                                        std::vector<std::string>{"Directory\\shell"});
+}
+
+UserMenu OpenUserMenu() {
+  UserMenu menu;
+  menu.keys = OpenUserKeyStore();
+  menu.mirror = std::make_unique<FileManagerMirrors>(UserMirrorPlaces());
+  menu.program_path = platform::ExecutablePath();
+  return menu;
+}
+
+}  // namespace vellorin::shell
