@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "platform/arguments.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
@@ -14,7 +15,7 @@
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::ios::sync_with_stdio(false);
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = vellorin::platform::NativeArguments(argc, argv);
 
   namespace v = vellorin;
   v::cli::CliEnvironment env;

@@ -33,7 +33,7 @@ TEST(WinAppInfo, RunningFileIsDescribedByItsFolderAndName) {
   ASSERT_GT(path.size(), 4u);
   EXPECT_EQ(AppFolder() + ExecutableBaseName() + ".exe", path);
   EXPECT_EQ(AppFolder().back(), '\\');
-  EXPECT_EQ(ExecutableBaseName(), "platform_win_tests");
+  EXPECT_EQ(ExecutableBaseName(), "platform_tests");
 }
 
 TEST(WinAppInfo, MakeAbsoluteNormalisesLikeTheSystem) {
