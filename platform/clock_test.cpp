@@ -11,6 +11,8 @@ struct ClockCase {
   const char* clock;
 };
 
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.date << " " << c.clock; }
+
 class ClockTextTest : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(ClockTextTest, FixedFormatsWithLeadingZeros) {

@@ -4,6 +4,7 @@
 
 #include "platform/encoding.h"
 #include "platform/test_locale_posix.h"
+#include "platform/test_printing.h"
 
 namespace vellorin::platform {
 namespace {
@@ -14,6 +15,8 @@ struct Utf8Case {
   const char* bytes;
   bool valid;
 };
+
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << testing::Escaped(c.bytes); }
 
 class IsValidUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
 
@@ -60,6 +63,8 @@ struct CodesetCase {
   const char* system;  // ToSystemEncoding(utf8)
   const char* shown;   // NativeToDisplay(system)
 };
+
+void PrintTo(const CodesetCase& c, std::ostream* os) { *os << c.locale << " " << testing::Escaped(c.utf8); }
 
 class EncodingCodesetTest : public ::testing::TestWithParam<CodesetCase> {};
 

@@ -15,6 +15,8 @@ struct SeparatorCase {
   const char* separator;
 };
 
+void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.locale; }
+
 class LocaleGroupSeparatorTest : public ::testing::TestWithParam<SeparatorCase> {};
 
 TEST_P(LocaleGroupSeparatorTest, ReadsTheLocaleSeparatorInItsCodeset) {

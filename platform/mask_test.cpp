@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/test_printing.h"
+
 namespace vellorin::platform {
 namespace {
 
@@ -13,7 +15,9 @@ struct MaskCase {
   bool matches;
 };
 
-void PrintTo(const MaskCase& c, std::ostream* os) { *os << '"' << c.mask << "\" ~ \"" << c.name << '"'; }
+void PrintTo(const MaskCase& c, std::ostream* os) {
+  *os << testing::Escaped(c.mask) << " ~ " << testing::Escaped(c.name);
+}
 
 class MaskTest : public ::testing::TestWithParam<MaskCase> {};
 

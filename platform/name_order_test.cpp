@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_printing.h"
+
 namespace vellorin::platform {
 namespace {
 
@@ -24,11 +26,19 @@ Names NamesOf(const std::vector<ListedName>& listing) {
   return names;
 }
 
-// Each case lists names in the order a listing must return them.
-class NameOrderTest : public ::testing::TestWithParam<Names> {};
+// Names in the order a listing must return them.
+struct Order {
+  Names names;
+};
+
+void PrintTo(const Order& order, std::ostream* os) {
+  for (const auto& name : order.names) *os << testing::Escaped(name) << " ";
+}
+
+class NameOrderTest : public ::testing::TestWithParam<Order> {};
 
 TEST_P(NameOrderTest, SortsIntoTheListingOrder) {
-  const Names& expected = GetParam();
+  const Names& expected = GetParam().names;
   for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
     EXPECT_TRUE(NameLess(expected[i], expected[i + 1])) << expected[i] << " < " << expected[i + 1];
     EXPECT_FALSE(NameLess(expected[i + 1], expected[i])) << expected[i + 1] << " !< " << expected[i];
@@ -41,24 +51,27 @@ TEST_P(NameOrderTest, SortsIntoTheListingOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, NameOrderTest,
-    ::testing::Values(
-        Names{"a", "B", "c"},                    // case ignored
-        Names{"A", "a"},                         // ties: plain code-point order
-        Names{"a", "Z", "z_", "_"},              // "_" sorts after the uppercase letters
-        Names{"10", "9", "a", "ab", "abc"},      // code point by code point, shorter first
-        Names{"zebra", "Ёж", "ёж", "еж", "Ель", "жук", "Яблоко"},
-        Names{"SS", "ss", "z", "ß", "ẞ"},         // ß has no one-character uppercase
-        Names{"I.txt", "i.txt", "ı.txt", "j.txt", "İ.txt"},
-        Names{"ｚ", "\xF0\x9F\x98\x80"},           // fullwidth Z (U+FF3A) before U+1F600
-        Names{"ⱥ", "ɐ", "Ɐ"},  // uppercase forms of other lengths: U+023A, U+2C6F, U+2C6F
-        Names{"abcdefgh", "abcdefghX", "ABCDEFGHy"},
-        // Names that are not UTF-8 come last, by their bytes.
-        Names{"zz", "яя", "a\xC0", "a\xFF", "\x80" "a", "\xFF"}));
+    ::testing::Values(Order{{"a", "B", "c"}},                // case ignored
+                      Order{{"A", "a"}},                     // ties: plain code-point order
+                      Order{{"a", "Z", "z_", "_"}},          // "_" sorts after the uppercase letters
+                      Order{{"10", "9", "a", "ab", "abc"}},  // code point by code point, shorter first
+                      Order{{"zebra", "Ёж", "ёж", "еж", "Ель", "жук", "Яблоко"}},
+                      Order{{"SS", "ss", "z", "ß", "ẞ"}},  // ß has no one-character uppercase
+                      Order{{"I.txt", "i.txt", "ı.txt", "j.txt", "İ.txt"}},
+                      Order{{"ｚ", "\xF0\x9F\x98\x80"}},  // fullwidth Z (U+FF3A) before U+1F600
+                      Order{{"ⱥ", "ɐ", "Ɐ"}},  // uppercase forms of other lengths: U+023A, U+2C6F, U+2C6F
+                      Order{{"abcdefgh", "abcdefghX", "ABCDEFGHy"}},
+                      // Names that are not UTF-8 come last, by their bytes.
+                      Order{{"zz", "яя", "a\xC0", "a\xFF",
+                             "\x80"
+                             "a",
+                             "\xFF"}}));
 
 // The sort by precomputed keys must agree with the comparison on any mix.
 TEST(NameOrderPropertyTest, SortNamesAgreesWithNameLess) {
-  const std::vector<std::string> pieces = {"a", "A", "b", "z", "_", ".", "1", "ё", "Ё", "е", "ß", "ı",
-                                           "I", "i", "ǆ", "Ǆ", "ǅ", "\xFF", "\xC3", "\x80", "😀", "ſ", "s"};
+  const std::vector<std::string> pieces = {"a", "A",    "b",    "z",    "_", ".", "1", "ё",
+                                           "Ё", "е",    "ß",    "ı",    "I", "i", "ǆ", "Ǆ",
+                                           "ǅ", "\xFF", "\xC3", "\x80", "😀", "ſ", "s"};
   std::mt19937 random(12345);
   for (int round = 0; round < 200; ++round) {
     Names names;

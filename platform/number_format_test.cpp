@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/test_printing.h"
+
 namespace vellorin::platform {
 namespace {
 
@@ -13,6 +15,8 @@ struct GroupCase {
   const char* separator;
   const char* expected;
 };
+
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.value << " " << testing::Escaped(c.separator); }
 
 class FormatGroupedTest : public ::testing::TestWithParam<GroupCase> {};
 

@@ -1,0 +1,252 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/test_locale_posix.h"
+#include "platform/test_tree_posix.h"
+
+namespace vellorin::platform {
+namespace {
+
+using testing::TempTree;
+
+constexpr std::int64_t kBig = 3LL << 30;  // past 32 bits, sparse
+
+struct NameKind {
+  std::string name;
+  EntryKind kind;
+  bool operator==(const NameKind&) const = default;
+};
+
+void PrintTo(const NameKind& n, std::ostream* os) { *os << n.name << ":" << int(n.kind); }
+
+struct FileLength {
+  std::string name;
+  std::int64_t length;
+  bool operator==(const FileLength&) const = default;
+};
+
+void PrintTo(const FileLength& f, std::ostream* os) { *os << f.name << ":" << f.length; }
+
+std::vector<NameKind> NamesOf(const FolderRead& read) {
+  std::vector<NameKind> names;
+  for (const auto& entry : read.names) {
+    EXPECT_EQ(entry.kind == EntryKind::kUnknown, bool(entry.error)) << entry.name;
+    names.push_back({entry.name, entry.kind});
+  }
+  return names;
+}
+
+std::vector<FileLength> FilesOf(const FolderRead& read) {
+  std::vector<FileLength> files;
+  for (const auto& file : read.files) {
+    EXPECT_FALSE(file.error) << file.name << ": " << file.error.description;
+    files.push_back({file.name, file.length});
+  }
+  return files;
+}
+
+DirId IdOfPath(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return DirId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
+// A folder with every kind of entry the walker meets.
+class RealFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tree_.ok());
+    tree_.Write("b.mp3", "12345");
+    tree_.Write("A.MP3", "1");
+    tree_.Write("c.txt", "text");
+    tree_.Write(".hidden.mp3", "12");
+    tree_.Write("Ёж.mp3", "123");
+    tree_.Write("ёлка.mp3", "");
+    tree_.Write("\xFF.mp3", "1234");  // not valid UTF-8
+    tree_.Write("big.mp3", "");
+    ASSERT_EQ(truncate(tree_.Path("big.mp3").c_str(), kBig), 0);
+    ASSERT_EQ(mkdir(tree_.Path("Sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(tree_.Path(".git").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("Sub", tree_.Path("dirlink").c_str()), 0);
+    ASSERT_EQ(symlink("b.mp3", tree_.Path("link.mp3").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", tree_.Path("dangling.mp3").c_str()), 0);
+    ASSERT_EQ(symlink("loop.mp3", tree_.Path("loop.mp3").c_str()), 0);
+    ASSERT_EQ(mkfifo(tree_.Path("pipe.mp3").c_str(), 0644), 0);
+  }
+
+  TempTree tree_;
+};
+
+TEST_F(RealFolderTest, ListsEveryNameInOrderWithKindsResolved) {
+  const FolderRead read = RealFileSystem().ReadFolder(tree_.root(), nullptr);
+  ASSERT_FALSE(read.error) << read.error.description;
+  EXPECT_EQ(read.self, IdOfPath(tree_.root()));
+  const auto D = EntryKind::kDirectory;
+  const auto F = EntryKind::kNotDirectory;
+  // Links to folders are folders; dangling and looping links and FIFOs are
+  // not; "." and ".." are never listed; names not UTF-8 come last.
+  EXPECT_EQ(NamesOf(read), (std::vector<NameKind>{{".git", D},
+                                                  {".hidden.mp3", F},
+                                                  {"A.MP3", F},
+                                                  {"b.mp3", F},
+                                                  {"big.mp3", F},
+                                                  {"c.txt", F},
+                                                  {"dangling.mp3", F},
+                                                  {"dirlink", D},
+                                                  {"link.mp3", F},
+                                                  {"loop.mp3", F},
+                                                  {"pipe.mp3", F},
+                                                  {"Sub", D},
+                                                  {"Ёж.mp3", F},
+                                                  {"ёлка.mp3", F},
+                                                  {"\xFF.mp3", F}}));
+  EXPECT_TRUE(read.files.empty());  // no mask: no file pass
+}
+
+TEST_F(RealFolderTest, FilePassMatchesTheMaskAndMeasuresWithoutOpening) {
+  const std::string mask = "*.MP3";
+  const FolderRead read = RealFileSystem().ReadFolder(tree_.root(), &mask);
+  ASSERT_FALSE(read.error) << read.error.description;
+  // Links are measured where they lead; a link that leads nowhere by
+  // itself (the length of its target text); the FIFO is never opened.
+  EXPECT_EQ(FilesOf(read), (std::vector<FileLength>{{".hidden.mp3", 2},
+                                                    {"A.MP3", 1},
+                                                    {"b.mp3", 5},
+                                                    {"big.mp3", kBig},
+                                                    {"dangling.mp3", 7},
+                                                    {"link.mp3", 5},
+                                                    {"loop.mp3", 8},
+                                                    {"pipe.mp3", 0},
+                                                    {"Ёж.mp3", 3},
+                                                    {"ёлка.mp3", 0},
+                                                    {"\xFF.mp3", 4}}));
+}
+
+TEST_F(RealFolderTest, MasksAreCompiledOncePerMaskAcrossThreads) {
+  const std::string masks[] = {"*.txt", "*", "ё*", "c.*"};
+  const std::size_t expected[] = {1, 12, 2, 1};
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 40; ++round) {
+        const int m = (t + round) % 4;
+        if (RealFileSystem().ReadFolder(tree_.root(), &masks[m]).files.size() != expected[m]) ++wrong[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(RealFolderErrorTest, FoldersThatCannotBeListed) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  tree.Write("file", "x");
+  const FolderRead missing = RealFileSystem().ReadFolder(tree.Path("missing/"), nullptr);
+  EXPECT_EQ(missing.error.number, ENOENT);
+  EXPECT_EQ(missing.error.description, "Файл или папка не найдены");
+  EXPECT_EQ(RealFileSystem().ReadFolder(tree.Path("file/"), nullptr).error.number, ENOTDIR);
+}
+
+TEST(RealFolderPermissionTest, UnreadableAndUnsearchableFolders) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  testing::RunUnprivileged(tree, [&] {
+  ASSERT_EQ(mkdir(tree.Path("closed").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(tree.Path("closed").c_str(), 0), 0);
+  EXPECT_EQ(RealFileSystem().ReadFolder(tree.Path("closed/"), nullptr).error.number, EACCES);
+
+  // Names can be read but not looked up: the kinds the listing gives stand,
+  // a link cannot be followed, and no length can be had.
+  ASSERT_EQ(mkdir(tree.Path("listable").c_str(), 0755), 0);
+  tree.Write("listable/song.mp3", "123");
+  ASSERT_EQ(mkdir(tree.Path("listable/sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("sub", tree.Path("listable/link").c_str()), 0);
+  ASSERT_EQ(chmod(tree.Path("listable").c_str(), 0444), 0);
+  const std::string mask = "*";
+  const FolderRead read = RealFileSystem().ReadFolder(tree.Path("listable/"), &mask);
+  ASSERT_FALSE(read.error);
+  ASSERT_EQ(read.names.size(), 3u);
+  EXPECT_EQ(read.names[0].name, "link");
+  EXPECT_EQ(read.names[0].kind, EntryKind::kUnknown);
+  EXPECT_EQ(read.names[0].error.number, EACCES);
+  EXPECT_EQ(read.names[1].kind, EntryKind::kNotDirectory);
+  EXPECT_EQ(read.names[2].kind, EntryKind::kDirectory);
+  // An entry of unknown kind counts as a file, and fails like its query.
+  ASSERT_EQ(read.files.size(), 2u);
+  EXPECT_EQ(read.files[0].error.number, EACCES);
+  EXPECT_EQ(read.files[1].name, "song.mp3");
+  EXPECT_EQ(read.files[1].error.number, EACCES);
+  });
+}
+
+// In a locale of another codeset the mask meets the names as that codeset
+// spells them; the names themselves stay bytes.
+TEST(RealFolderCodesetTest, MatchesNamesDecodedFromTheLocaleCodeset) {
+  testing::LocaleScope scope;
+  if (!scope.Use("ru_RU.CP1251")) GTEST_SKIP() << "ru_RU.CP1251 cannot be made here";
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  tree.Write("\xC5\xE6.MP3", "12");  // "Еж.MP3" in CP1251
+  tree.Write("\xC5\xEB\xEA\xE0.txt", "1");
+  const std::string mask = "еж.*";
+  const FolderRead read = RealFileSystem().ReadFolder(tree.root(), &mask);
+  ASSERT_FALSE(read.error);
+  EXPECT_EQ(FilesOf(read), (std::vector<FileLength>{{"\xC5\xE6.MP3", 2}}));
+}
+
+TEST_F(RealFolderTest, AttributesFollowLinks) {
+  FileSystem& fs = RealFileSystem();
+  ASSERT_EQ(chmod(tree_.Path("c.txt").c_str(), 0444), 0);
+  struct Case {
+    std::string path;
+    int bits;
+  };
+  for (const Case& c : {Case{"Sub", kAttrDirectory}, Case{"dirlink", kAttrDirectory},
+                        Case{"Sub/", kAttrDirectory}, Case{".git/", kAttrDirectory | kAttrHidden},
+                        Case{"b.mp3", 0}, Case{".hidden.mp3", kAttrHidden}, Case{"c.txt", kAttrReadOnly},
+                        Case{"dangling.mp3", 0}, Case{"loop.mp3", 0}, Case{"pipe.mp3", 0}}) {
+    const Attributes attributes = fs.GetAttributes(tree_.Path(c.path));
+    EXPECT_FALSE(attributes.error) << c.path;
+    EXPECT_EQ(attributes.bits, c.bits) << c.path;
+  }
+  EXPECT_EQ(fs.GetAttributes(tree_.Path("dirlink")).id, IdOfPath(tree_.Path("Sub")));
+  EXPECT_EQ(fs.GetAttributes(tree_.Path("missing")).error.number, ENOENT);
+}
+
+TEST_F(RealFolderTest, LengthsAreSixtyFourBitAndFollowLinks) {
+  FileSystem& fs = RealFileSystem();
+  EXPECT_EQ(fs.GetLength(tree_.Path("big.mp3")).bytes, kBig);
+  EXPECT_EQ(fs.GetLength(tree_.Path("link.mp3")).bytes, 5);
+  EXPECT_EQ(fs.GetLength(tree_.Path("dangling.mp3")).bytes, 7);
+  EXPECT_FALSE(fs.GetLength(tree_.Path("dangling.mp3")).error);
+  EXPECT_EQ(fs.GetLength(tree_.Path("missing")).error.number, ENOENT);
+}
+
+TEST_F(RealFolderTest, CanOpenForReadingFilesOnly) {
+  FileSystem& fs = RealFileSystem();
+  EXPECT_TRUE(fs.CanOpenForReading(tree_.Path("b.mp3")));
+  EXPECT_TRUE(fs.CanOpenForReading(tree_.Path("link.mp3")));
+  EXPECT_TRUE(fs.CanOpenForReading(tree_.Path("pipe.mp3")));  // and does not wait for a writer
+  EXPECT_FALSE(fs.CanOpenForReading(tree_.Path("Sub")));
+  EXPECT_FALSE(fs.CanOpenForReading(tree_.Path("missing")));
+  EXPECT_FALSE(fs.CanOpenForReading(tree_.Path("dangling.mp3")));
+  testing::RunUnprivileged(tree_, [&] {
+    tree_.Write("closed.txt", "x");
+    ASSERT_EQ(chmod(tree_.Path("closed.txt").c_str(), 0), 0);
+    EXPECT_FALSE(fs.CanOpenForReading(tree_.Path("closed.txt")));
+  });
+}
+
+}  // namespace
+}  // namespace vellorin::platform
