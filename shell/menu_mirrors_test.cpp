@@ -249,3 +249,160 @@ TEST_F(MirrorTest, HostileNamesReachTheProgramAsOneExactArgument) {
 
 }  // namespace
 }  // namespace vellorin::shell
+
+namespace vellorin::shell {
+namespace {
+
+const char kUserActions[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!-- my actions -->\n"
+    "<actions>\n"
+    "<action>\n"
+    "\t<icon>utilities-terminal</icon>\n"
+    "\t<name>Open Terminal Here</name>\n"
+    "\t<unique-id>1234-1</unique-id>\n"
+    "\t<command>exo-open --working-directory %f --launch TerminalEmulator</command>\n"
+    "\t<description>Example &amp; &lt;more&gt; \"quoted\"</description>\n"
+    "\t<patterns>*</patterns>\n"
+    "\t<startup-notify/>\n"
+    "\t<directories/>\n"
+    "</action>\n"
+    "<action>\n"
+    "\t<icon></icon>\n"
+    "\t<name>Сжать</name>\n"
+    "\t<unique-id>5678-2</unique-id>\n"
+    "\t<command>tar czf %n.tgz %N</command>\n"
+    "\t<description></description>\n"
+    "\t<patterns>*</patterns>\n"
+    "\t<other-files/>\n"
+    "</action>\n"
+    "</actions>\n";
+
+TEST_F(MirrorTest, ThunarKeepsEveryOtherActionAsItWas) {
+  WriteText(Thunar(), kUserActions);
+  FileManagerMirrors mirrors(places_);
+  ASSERT_TRUE(mirrors.Write("One", "/opt/v"));
+  ASSERT_TRUE(mirrors.Write("Two", "/opt/v"));
+  const std::string merged = ReadText(Thunar());
+  EXPECT_EQ(merged.find("<name>One</name>"), std::string::npos) << merged;
+  EXPECT_NE(merged.find("<name>Two</name>"), std::string::npos) << merged;
+  EXPECT_EQ(merged.find("vellorin-index"), merged.rfind("vellorin-index")) << "one action of ours:\n" << merged;
+  std::string lint;
+  EXPECT_EQ(RunProgram({VELLORIN_XMLLINT, "--noout", Thunar()}, {}, "/", &lint), 0) << lint;
+  ASSERT_TRUE(mirrors.Remove());
+  EXPECT_EQ(ReadText(Thunar()), kUserActions);
+  ASSERT_TRUE(mirrors.Remove());
+  EXPECT_EQ(ReadText(Thunar()), kUserActions) << "nothing of ours: left alone";
+}
+
+TEST(ThunarMergeTest, OursIsAddedOnceAndRemovedCleanly) {
+  const std::string ours_old = "<action><name>old</name><unique-id>vellorin-index</unique-id></action>";
+  const struct {
+    std::string base, after_remove;
+  } cases[] = {
+      {"<actions/>", "<actions>\n</actions>"},
+      {"<?xml version=\"1.0\"?>\n<actions>\n</actions>\n", "<?xml version=\"1.0\"?>\n<actions>\n</actions>\n"},
+      {"<actions><action><unique-id>a</unique-id></action></actions>",
+       "<actions><action><unique-id>a</unique-id></action>\n</actions>"},
+      {"<actions>\n" + ours_old + "\n<action><unique-id>b</unique-id></action>\n\t" + ours_old + "\n</actions>\n",
+       "<actions>\n<action><unique-id>b</unique-id></action>\n</actions>\n"},
+  };
+  const ThunarAction ours{"New & <name>", "vellorin", "'/opt/v' %f"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    bool changed = false;
+    const std::optional<std::string> added = MergeThunarActions(c.base, ours, &changed);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(added->find("<name>old</name>"), std::string::npos) << *added;
+    EXPECT_NE(added->find("<name>New &amp; &lt;name&gt;</name>"), std::string::npos) << *added;
+    EXPECT_EQ(added->find("vellorin-index"), added->rfind("vellorin-index")) << *added;
+    const std::optional<std::string> removed = MergeThunarActions(*added, std::nullopt, &changed);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(*removed, c.after_remove);
+  }
+}
+
+TEST_F(MirrorTest, ThunarStartsFromTheSystemActions) {
+  WriteText(places_.config_dirs[0] + "/Thunar/uca.xml", kUserActions);
+  FileManagerMirrors mirrors(places_);
+  ASSERT_TRUE(mirrors.Write("Index", "/opt/v"));
+  const std::string merged = ReadText(Thunar());
+  EXPECT_NE(merged.find("<name>Open Terminal Here</name>"), std::string::npos) << merged;
+  EXPECT_NE(merged.find("<name>Index</name>"), std::string::npos) << merged;
+}
+
+TEST_F(MirrorTest, ADamagedThunarFileIsLeftAloneAndReported) {
+  for (const char* damaged : {"<actions><action>", "not xml", "<other/>"}) {
+    SCOPED_TRACE(damaged);
+    WriteText(Thunar(), damaged);
+    FileManagerMirrors mirrors(places_);
+    EXPECT_FALSE(mirrors.Write("Index", "/opt/v"));
+    EXPECT_EQ(ReadText(Thunar()), damaged);
+    EXPECT_TRUE(fs::exists(Dolphin())) << "the other mirrors are still written";
+    EXPECT_FALSE(mirrors.Remove());
+    EXPECT_FALSE(fs::exists(Dolphin()));
+  }
+}
+
+TEST_F(MirrorTest, ScriptsFollowTheCaptionAndSparesOthersFiles) {
+  WriteText(NautilusScript("mine"), "#!/bin/sh\necho mine\n");
+  FileManagerMirrors mirrors(places_);
+  ASSERT_TRUE(mirrors.Write("Old", "/opt/v"));
+  ASSERT_TRUE(mirrors.Write("New", "/opt/v"));
+  EXPECT_FALSE(fs::exists(NautilusScript("Old")));
+  EXPECT_FALSE(fs::exists(CajaScript("Old")));
+  EXPECT_TRUE(fs::exists(NautilusScript("New")));
+  EXPECT_TRUE(fs::exists(CajaScript("New")));
+
+  WriteText(CajaScript("Taken"), "#!/bin/sh\necho users own\n");
+  EXPECT_FALSE(mirrors.Write("Taken", "/opt/v")) << "a user's script of that name is not ours to replace";
+  EXPECT_EQ(ReadText(CajaScript("Taken")), "#!/bin/sh\necho users own\n");
+  EXPECT_TRUE(fs::exists(NautilusScript("Taken")));
+  EXPECT_FALSE(fs::exists(CajaScript("New")));
+
+  ASSERT_TRUE(mirrors.Write("", "/opt/v"));
+  EXPECT_TRUE(fs::exists(NautilusScript("Vellorin"))) << "an empty caption shows as the title";
+  EXPECT_NE(ReadText(Dolphin()).find("\nName=Vellorin\n"), std::string::npos);
+  EXPECT_EQ(ReadText(NautilusScript("mine")), "#!/bin/sh\necho mine\n");
+}
+
+TEST_F(MirrorTest, RemoveTakesEveryMirrorAndNothingElse) {
+  const std::string others[] = {places_.data_home + "/kio/servicemenus/other.desktop",
+                                places_.data_home + "/nemo/actions/other.nemo_action", NautilusScript("mine"),
+                                CajaScript("mine"), places_.data_home + "/file-manager/actions/other.desktop"};
+  for (const std::string& other : others) WriteText(other, "#!/bin/sh\n# other\n");
+  WriteText(Thunar(), kUserActions);
+  FileManagerMirrors mirrors(places_);
+  ASSERT_TRUE(mirrors.Write(caption_, "/opt/v"));
+  ASSERT_TRUE(mirrors.Remove());
+  for (const std::string& gone : {Dolphin(), Nemo(), Pcmanfm(), NautilusScript(ScriptFileName(caption_)),
+                                  CajaScript(ScriptFileName(caption_))})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  for (const std::string& other : others) EXPECT_EQ(ReadText(other), "#!/bin/sh\n# other\n") << other;
+  EXPECT_EQ(ReadText(Thunar()), kUserActions);
+  EXPECT_TRUE(mirrors.Remove()) << "removing again finds nothing to remove";
+}
+
+TEST_F(MirrorTest, RefusedProgramPathFailsAndLeavesNoMirror) {
+  FileManagerMirrors mirrors(places_);
+  ASSERT_TRUE(mirrors.Write("Index", "/opt/v"));
+  for (const char* path : {"/opt/50%/v", "/opt/a=b/v", "/opt/a\nb/v"}) {
+    EXPECT_FALSE(mirrors.Write("Index", path)) << path;
+    for (const std::string& gone : {Dolphin(), Nemo(), Pcmanfm(), NautilusScript("Index"), CajaScript("Index")})
+      EXPECT_FALSE(fs::exists(gone)) << gone;
+    EXPECT_EQ(ReadText(Thunar()).find("vellorin-index"), std::string::npos);
+  }
+}
+
+TEST_F(MirrorTest, UnwritableFolderFailsWithoutPartFiles) {
+  WriteText(places_.data_home, "a file where the folder should be");
+  FileManagerMirrors mirrors(places_);
+  EXPECT_FALSE(mirrors.Write("Index", "/opt/v"));
+  EXPECT_TRUE(fs::exists(Thunar())) << "the configuration folder still takes its mirrors";
+  for (const auto& item : fs::recursive_directory_iterator(dir_.path()))
+    EXPECT_EQ(item.path().filename().string().find(".tmp-"), std::string::npos) << item.path();
+}
+
+}  // namespace
+}  // namespace vellorin::shell

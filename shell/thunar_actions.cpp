@@ -1,9 +1,10 @@
-// Thunar keeps all custom actions in one XML file: ours is merged in token by
-// token, so every other action, comment and declaration stays as it was.
+// Thunar keeps all custom actions in one XML file. The parser only finds
+// where our action stands; the text itself is cut and spliced, so every
+// other action, comment, blank and declaration stays exactly as it was.
 #include <QString>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <set>
+#include <vector>
 
 #include "shell/menu_mirrors.h"
 
@@ -13,49 +14,81 @@ namespace {
 
 constexpr char kUniqueId[] = "vellorin-index";
 
-// The positions (in document order, from 0) of the <action> elements under
-// the root that carry our unique-id; false when the text is not an actions file.
-bool FindOurActions(const QString& text, std::set<int>* ours) {
+struct Span {
+  qsizetype begin = 0, end = 0;
+};
+
+// Where things stand in an actions file, in characters of its text.
+struct Layout {
+  std::vector<Span> ours;        // our <action> elements
+  qsizetype root_end = -1;       // where "</actions>" starts
+  bool root_self_closed = false; // "<actions/>": root_end is where "/>" starts
+};
+
+// The reader's offsets point just past the token read (and past the "<" of
+// the next one after text), so a tag's start is found back from its end.
+bool FindLayout(const QString& text, Layout* layout) {
   QXmlStreamReader reader(text);
-  int depth = 0, action = -1;
+  int depth = 0;
+  qsizetype root_start_end = -1;  // just past the root's start tag
+  Span action;
   bool in_action = false;
   QString element, unique_id;
   while (!reader.atEnd()) {
-    switch (reader.readNext()) {
-      case QXmlStreamReader::StartElement:
-        ++depth;
-        if (depth == 1 && reader.name() != QLatin1String("actions")) return false;
-        if (depth == 2 && reader.name() == QLatin1String("action")) {
-          ++action;
-          in_action = true;
-          unique_id.clear();
-        }
-        if (depth == 3) element = reader.name().toString();
-        break;
-      case QXmlStreamReader::Characters:
-        if (in_action && depth == 3 && element == QLatin1String("unique-id")) unique_id += reader.text();
-        break;
-      case QXmlStreamReader::EndElement:
-        if (depth == 2 && in_action) {
-          if (unique_id.trimmed() == QLatin1String(kUniqueId)) ours->insert(action);
-          in_action = false;
-        }
-        if (depth == 3) element.clear();
-        --depth;
-        break;
-      default:
-        break;
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    const qsizetype after = reader.characterOffset();
+    if (token == QXmlStreamReader::StartElement) {
+      ++depth;
+      if (depth == 1) {
+        if (reader.name() != QLatin1String("actions")) return false;
+        root_start_end = after;
+      }
+      if (depth == 2 && reader.name() == QLatin1String("action")) {
+        in_action = true;
+        action.begin = text.lastIndexOf(QLatin1Char('<'), after - 1);
+        unique_id.clear();
+        if (action.begin < 0 || !text.mid(action.begin).startsWith(QLatin1String("<action"))) return false;
+      }
+      if (depth == 3) element = reader.name().toString();
+    } else if (token == QXmlStreamReader::Characters) {
+      if (in_action && depth == 3 && element == QLatin1String("unique-id")) unique_id += reader.text();
+    } else if (token == QXmlStreamReader::EndElement) {
+      if (depth == 2 && in_action) {
+        action.end = after;
+        if (unique_id.trimmed() == QLatin1String(kUniqueId)) layout->ours.push_back(action);
+        in_action = false;
+      }
+      if (depth == 1) {
+        layout->root_self_closed = after == root_start_end;
+        layout->root_end = layout->root_self_closed ? after - 2 : text.lastIndexOf(QLatin1Char('<'), after - 1);
+        const QLatin1String expected(layout->root_self_closed ? "/>" : "</actions");
+        if (layout->root_end < 0 || !text.mid(layout->root_end).startsWith(expected)) return false;
+      }
+      if (depth == 3) element.clear();
+      --depth;
     }
   }
-  return !reader.hasError();
+  return !reader.hasError() && layout->root_end >= 0;
 }
 
-void WriteAction(QXmlStreamWriter& writer, const ThunarAction& ours) {
+// span widened to whole lines when nothing else stands on them.
+Span WholeLines(const QString& text, Span span) {
+  qsizetype begin = span.begin;
+  while (begin > 0 && (text[begin - 1] == QLatin1Char(' ') || text[begin - 1] == QLatin1Char('\t'))) --begin;
+  qsizetype end = span.end;
+  while (end < text.size() && (text[end] == QLatin1Char(' ') || text[end] == QLatin1Char('\t'))) ++end;
+  const bool line_start = begin == 0 || text[begin - 1] == QLatin1Char('\n');
+  if (line_start && end < text.size() && text[end] == QLatin1Char('\n')) return Span{begin, end + 1};
+  return span;
+}
+
+QString ActionText(const ThunarAction& ours) {
+  QString out;
+  QXmlStreamWriter writer(&out);
   const auto field = [&writer](const char* name, const std::string& value) {
-    writer.writeCharacters(QStringLiteral("\n\t\t"));
+    writer.writeCharacters(QStringLiteral("\n\t"));
     writer.writeTextElement(QLatin1String(name), QString::fromStdString(value));
   };
-  writer.writeCharacters(QStringLiteral("\t"));
   writer.writeStartElement(QStringLiteral("action"));
   field("icon", ours.icon);
   field("name", ours.name);
@@ -65,54 +98,46 @@ void WriteAction(QXmlStreamWriter& writer, const ThunarAction& ours) {
   field("description", ours.name);
   field("range", "1-1");
   field("patterns", "*");
-  writer.writeCharacters(QStringLiteral("\n\t\t"));
-  writer.writeEmptyElement(QStringLiteral("directories"));
   writer.writeCharacters(QStringLiteral("\n\t"));
-  writer.writeEndElement();
+  writer.writeEmptyElement(QStringLiteral("directories"));
   writer.writeCharacters(QStringLiteral("\n"));
+  writer.writeEndElement();
+  return out + QLatin1Char('\n');
 }
 
 }  // namespace
 
 std::optional<std::string> MergeThunarActions(const std::string& existing, const std::optional<ThunarAction>& ours,
                                               bool* changed) {
-  const QString text = QString::fromStdString(existing);
-  std::set<int> found;
-  if (!FindOurActions(text, &found)) return std::nullopt;
-  *changed = ours.has_value() || !found.empty();
+  QString text = QString::fromStdString(existing);
+  if (text.toStdString() != existing) return std::nullopt;  // not UTF-8: not ours to rewrite
+  Layout layout;
+  if (!FindLayout(text, &layout)) return std::nullopt;
+  *changed = ours.has_value() || !layout.ours.empty();
 
-  QString merged;
-  QXmlStreamWriter writer(&merged);
-  QXmlStreamReader reader(text);
-  int depth = 0, action = -1, skip_depth = 0;
-  bool drop_blank = false;  // the line break after a removed action goes with it
-  while (!reader.atEnd()) {
-    const QXmlStreamReader::TokenType token = reader.readNext();
-    if (token == QXmlStreamReader::StartElement) {
-      ++depth;
-      if (depth == 2 && reader.name() == QLatin1String("action") && found.count(++action)) skip_depth = depth;
+  qsizetype insert_at = layout.root_end;
+  QString insert;
+  if (ours) {
+    insert = ActionText(*ours);
+    if (layout.root_self_closed) {
+      insert = QStringLiteral(">\n") + insert + QStringLiteral("</actions");
+      text.remove(insert_at, 1);  // the "/" of "/>"
+    } else if (insert_at > 0 && text[insert_at - 1] != QLatin1Char('\n')) {
+      insert.prepend(QLatin1Char('\n'));
     }
-    if (token == QXmlStreamReader::EndElement) {
-      if (depth == 1 && ours) WriteAction(writer, *ours);
-      --depth;
-    }
-    if (skip_depth) {
-      if (token == QXmlStreamReader::EndElement && depth < skip_depth) {
-        skip_depth = 0;
-        drop_blank = true;
-      }
-      continue;
-    }
-    if (drop_blank && token == QXmlStreamReader::Characters && reader.isWhitespace()) {
-      drop_blank = false;
-      continue;
-    }
-    drop_blank = false;
-    writer.writeCurrentToken(reader);
   }
-  if (reader.hasError()) return std::nullopt;
-  if (!merged.endsWith(QLatin1Char('\n'))) merged += QLatin1Char('\n');
-  return merged.toStdString();
+  // From the back, so that earlier offsets stay valid.
+  bool inserted = false;
+  for (auto span = layout.ours.rbegin(); span != layout.ours.rend(); ++span) {
+    if (!inserted && span->begin < insert_at) {
+      text.insert(insert_at, insert);
+      inserted = true;
+    }
+    const Span lines = WholeLines(text, *span);
+    text.remove(lines.begin, lines.end - lines.begin);
+  }
+  if (!inserted) text.insert(insert_at, insert);
+  return text.toStdString();
 }
 
 }  // namespace vellorin::shell
