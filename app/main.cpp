@@ -1,0 +1,41 @@
+// vellorin [FOLDER]: the windowed program. One start serves at most one run;
+// the main window ends the program whenever it unloads.
+#include <QApplication>
+#include <QLocale>
+#include <algorithm>
+#include <clocale>
+#include <string>
+#include <thread>
+
+#include "platform/app_info.h"
+#include "platform/file_system.h"
+#include "settings/settings.h"
+#include "ui/frm_main.h"
+#include "ui/resources.h"
+#include "ui/translations.h"
+#include "ui/window_context.h"
+
+int main(int argc, char** argv) {
+  using namespace vellorin;
+  std::setlocale(LC_ALL, "");
+  // Taken before Qt sees the arguments, and Qt is given none of them: a
+  // folder named like a Qt option ("-style") stays the folder.
+  const std::string command_line = platform::CommandLineText(argc, argv);
+  int qt_argc = 1;
+  QApplication app(qt_argc, argv);
+  ui::InstallQtTranslations(app, QLocale::system());
+  QApplication::setWindowIcon(ui::ProgramIcon());
+
+  constexpr unsigned kMaxReadAheadThreads = 8;
+  ui::WindowContext context;
+  context.store = &settings::UserStore();
+  context.fs = &platform::RealFileSystem();
+  context.services = ui::DesktopServices();
+  context.read_ahead_threads = std::min(std::thread::hardware_concurrency(), kMaxReadAheadThreads);
+
+  ui::frmMain window(context);
+  window.Load(command_line);
+  window.MoveToScreenCentre();
+  window.show();
+  return QApplication::exec();
+}

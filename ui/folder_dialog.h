@@ -1,0 +1,20 @@
+// The folder picker of the main window.
+#pragma once
+
+#include <QString>
+
+class QUrl;
+class QWidget;
+
+namespace vellorin::ui {
+
+// Asks for a folder in the desktop's folder chooser (the native one where Qt
+// has one), with prompt as its title, over owner. Returns the chosen folder's
+// local path, or "" when the user cancelled or chose something without a local
+// path.
+QString BrowseForFolder(QWidget* owner, const QString& prompt);
+
+// The local path of a chosen folder: "" for an empty or non-local URL.
+QString LocalFolderOf(const QUrl& chosen);
+
+}  // namespace vellorin::ui

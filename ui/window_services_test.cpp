@@ -1,0 +1,74 @@
+#include "ui/window_services.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+#include "engine/host.h"
+#include "ui/translations.h"
+
+namespace vellorin::ui {
+namespace {
+
+using Button = QMessageBox::StandardButton;
+
+TEST(MessageBox, FlagsGiveIconButtonsAndDefault) {
+  struct Case {
+    int flags;
+    QMessageBox::Icon icon;
+    std::vector<Button> buttons;
+    Button default_button;
+  };
+  const Case cases[] = {
+      {engine::kMbCritical, QMessageBox::Critical, {QMessageBox::Ok}, QMessageBox::Ok},
+      {engine::kMbExclamation, QMessageBox::Warning, {QMessageBox::Ok}, QMessageBox::Ok},
+      {engine::kMbInformation, QMessageBox::Information, {QMessageBox::Ok}, QMessageBox::Ok},
+      {engine::kMbYesNo, QMessageBox::NoIcon, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Yes},
+      {engine::kMbYesNo | engine::kMbQuestion | engine::kMbDefaultButton2, QMessageBox::Question,
+       {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const auto box = MakeMessageBox(nullptr, "a\r\nb", c.flags, "Unexpected Error");
+    EXPECT_EQ(box->icon(), c.icon);
+    EXPECT_EQ(box->windowTitle(), "Unexpected Error");
+    EXPECT_EQ(box->text(), "a\nb");
+    std::vector<Button> buttons;
+    for (QAbstractButton* b : box->buttons()) buttons.push_back(box->standardButton(b));
+    std::sort(buttons.begin(), buttons.end());
+    std::vector<Button> expected = c.buttons;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(buttons, expected);
+    EXPECT_EQ(box->standardButton(box->defaultButton()), c.default_button);
+  }
+}
+
+TEST(MessageBox, AnswerIsTheButtonPressed) {
+  const std::pair<Button, int> cases[] = {{QMessageBox::Yes, engine::kAnswerYes},
+                                          {QMessageBox::No, engine::kAnswerNo}};
+  for (const auto& [button, answer] : cases) {
+    const auto box = MakeMessageBox(nullptr, "?", engine::kMbYesNo, "Vellorin");
+    box->button(button)->click();
+    EXPECT_EQ(AnswerOf(*box), answer);
+  }
+  const auto ok = MakeMessageBox(nullptr, "!", engine::kMbInformation, "Vellorin");
+  ok->button(QMessageBox::Ok)->click();
+  EXPECT_EQ(AnswerOf(*ok), engine::kAnswerOk);
+}
+
+TEST(MessageBox, ButtonsSpeakTheUsersLanguage) {
+  QTranslator* russian = InstallQtTranslations(*qApp, QLocale(QLocale::Russian, QLocale::Russia));
+  ASSERT_NE(russian, nullptr);
+  const auto box = MakeMessageBox(nullptr, "?", engine::kMbYesNo, "Vellorin");
+  EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Да"));
+  EXPECT_EQ(box->button(QMessageBox::No)->text().remove('&'), QStringLiteral("Нет"));
+  QCoreApplication::removeTranslator(russian);
+  delete russian;
+  EXPECT_EQ(InstallQtTranslations(*qApp, QLocale(QLocale::Swahili, QLocale::Kenya)), nullptr);
+}
+
+}  // namespace
+}  // namespace vellorin::ui
