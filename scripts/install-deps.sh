@@ -17,11 +17,13 @@ packages=(
   g++
   g++-mingw-w64-i686-posix
   g++-mingw-w64-x86-64-posix
+  groff-base
   libgl-dev
   libglib2.0-bin
   libgmock-dev
   libgtest-dev
   libicu-dev
+  librsvg2-bin
   libxml2-utils
   lintian
   locales

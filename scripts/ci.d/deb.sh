@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a fresh Release build and checks it as a user
+# meets it: lintian, the desktop validators on the installed files, then a real
+# `apt-get install`, both programs run from /usr (the CLI on a generated folder,
+# the window under Xvfb), and a removal that must leave the user's settings and
+# context-menu entry alone. Runs as root; installs and removes the package
+# `vellorin` on this machine.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+build=$root/build-pkg
+app_id=example.vellorin.Vellorin
+
+fail() {
+  echo "deb.sh: $*" >&2
+  exit 1
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-deb.XXXXXX")
+cleanup() {
+  if dpkg-query -W -f='${Status}' vellorin 2>/dev/null | grep -q ' installed'; then
+    apt-get remove -y -q -o DPkg::Lock::Timeout=600 vellorin >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- The package, built with Debian's own compiler and linker flags
+# (hardening included) from an empty build folder.
+rm -rf "$build"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+eval "$(dpkg-buildflags --export=sh)"
+CXXFLAGS="$CXXFLAGS $CPPFLAGS" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build "$build" -j "$(nproc)"
+(cd "$build" && cpack -G DEB)
+debs=("$build"/vellorin_*.deb)
+[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one vellorin_*.deb in $build"
+deb=${debs[0]}
+echo "== $(basename "$deb")"
+dpkg-deb --field "$deb" Package Version Architecture Depends Recommends Section
+
+# --- lintian: no errors; every other tag is printed for the record.
+echo "== lintian"
+lintian --info --display-info --fail-on error "$deb" || fail "lintian reports errors"
+
+# --- The installed tree: what `cmake --install` puts under /usr is exactly
+# what the package holds, and the desktop validators accept its files.
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+diff <(cd "$stage" && find . -mindepth 1 | sort) \
+     <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's,/$,,' | grep -v '^\.$' | sort) ||
+  fail "the package and cmake --install differ"
+echo "== desktop-file-validate"
+desktop-file-validate "$stage/usr/share/applications/$app_id.desktop"
+echo "== appstreamcli validate --no-net"
+appstreamcli validate --no-net "$stage/usr/share/metainfo/$app_id.metainfo.xml"
+
+# --- Install it as a user would.
+echo "== apt-get install"
+apt-get install -y -q -o DPkg::Lock::Timeout=600 "$deb"
+for program in vellorin vellorin-cli; do
+  [ -x /usr/bin/$program ] || fail "/usr/bin/$program is missing"
+  ! grep -q -a -F "$root" /usr/bin/$program || fail "/usr/bin/$program names the source or build tree"
+done
+# Qt's translations, from where the Qt library looks for them on Debian.
+translations=$(/usr/lib/qt6/bin/qtpaths6 --query QT_INSTALL_TRANSLATIONS)
+[ -f "$translations/qt_ru.qm" ] || fail "no Russian Qt translations in $translations"
+
+# A user of our own: nothing outside the work folder is read or written.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
+export LC_ALL=C.UTF-8
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Vellorin"
+chmod 700 "$XDG_RUNTIME_DIR"
+cd "$work"
+
+# Stored options of the windowed program, which the CLI takes as defaults.
+settings=$XDG_CONFIG_HOME/Vellorin/Vellorin.ini
+printf '[1.0]\nFile=list-%%1.txt\n' >"$settings"
+# A context-menu entry left by an earlier copy of the program elsewhere.
+key_store=$XDG_CONFIG_HOME/Vellorin/classes-root.reg
+printf '%s\n' '[Directory\shell\Vellorin]' '@="Создать Индекс"' \
+  '[Directory\shell\Vellorin\command]' '@="\"/opt/old/vellorin\" \"%1\""' >"$key_store"
+
+# --- The installed CLI on a generated folder.
+echo "== vellorin-cli"
+folder="$work/Мой альбом"
+mkdir -p "$folder/sub"
+printf 'abc' >"$folder/a song.mp3"
+printf '12345' >"$folder/sub/Ёж.MP3"
+printf 'not listed' >"$folder/note.txt"
+printf '%%0\nВсего: %%9, %%8\n' >"$work/template.txt"
+status=0
+(cd / && vellorin-cli -r -q -m '*.mp3' -t "$work/template.txt" "$folder") || status=$?
+[ "$status" -eq 0 ] || fail "vellorin-cli exited with $status"
+index="$folder/list-Мой альбом.txt"
+[ -f "$index" ] || fail "no index file named by the stored pattern"
+# The template's closing line break ends the file with an empty line.
+printf 'a song.mp3\r\nsub/Ёж.MP3\r\nВсего: 2, 8 байт\r\n\r\n' >"$work/expected.txt"
+cmp "$index" "$work/expected.txt" || {
+  od -c "$index" >&2
+  fail "the index file does not hold what was expected"
+}
+echo "index file: ok"
+
+# --- The installed window under Xvfb: it comes up with the folder in its
+# caption, and Esc (its Cancel button) ends it with status 0.
+echo "== vellorin under Xvfb"
+gui_folder=$work/gui-folder
+mkdir -p "$gui_folder"
+# shellcheck disable=SC2016
+xvfb-run --auto-servernum --server-args='-screen 0 1280x1024x24' bash -c '
+  set -u
+  vellorin "$1" &
+  app=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "gui-folder - Vellorin\$" | head -n 1)
+  if [ -z "$window" ]; then
+    echo "the main window did not come up" >&2
+    kill "$app"
+    exit 1
+  fi
+  xdotool windowfocus --sync "$window" key Escape
+  for _ in $(seq 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app" 2>/dev/null; then
+    echo "Esc did not close the main window" >&2
+    kill "$app"
+    exit 1
+  fi
+  wait "$app"
+' gui "$gui_folder" || fail "the installed vellorin did not start and close cleanly"
+echo "window: came up and closed"
+
+# At its start the program pointed the existing entry at itself, in the key
+# store and in the file managers' mirrors.
+grep -q -F '@="\"/usr/bin/vellorin\" \"%1\""' "$key_store" || fail "the entry's command was not pointed at /usr/bin/vellorin"
+mirror=$XDG_DATA_HOME/file-manager/actions/vellorin-index.desktop
+grep -q -F 'Exec="/usr/bin/vellorin" %f' "$mirror" || fail "the file-manager mirror does not run /usr/bin/vellorin"
+
+# --- Removal leaves the user's settings and context-menu entry as they were.
+echo "== apt-get remove"
+user_files=("$settings" "$key_store" "$mirror")
+before=$(sha256sum "${user_files[@]}")
+apt-get remove -y -q -o DPkg::Lock::Timeout=600 vellorin
+[ ! -e /usr/bin/vellorin ] && [ ! -e /usr/bin/vellorin-cli ] || fail "the programs are still installed"
+after=$(sha256sum "${user_files[@]}") || fail "removal deleted a settings or context-menu file"
+[ "$before" = "$after" ] || fail "removal changed a settings or context-menu file"
+echo "settings and context-menu entry: kept"
+echo "deb.sh: all checks passed"
