@@ -51,6 +51,7 @@ std::string MakeAbsolute(std::string_view path) {
   if (path.front() != '/') {
     std::vector<char> cwd(4096);
     while (!getcwd(cwd.data(), cwd.size())) {
+      // No working folder (it was removed): the path stays as given.
       if (errno != ERANGE) return std::string(path);
       cwd.resize(cwd.size() * 2);
     }

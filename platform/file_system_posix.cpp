@@ -178,6 +178,13 @@ std::unique_ptr<OutputFile> Failed(int code, Error* error) {
   return nullptr;
 }
 
+// Empties the file and writes it where it is: nothing to roll back.
+std::unique_ptr<OutputFile> OpenInPlace(const std::string& path, Error* error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Failed(errno, error);
+  return std::make_unique<PosixOutputFile>(fd, "", path);
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   FolderRead ReadFolder(const std::string& dir, const std::string* mask) override;
@@ -236,7 +243,7 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
     const std::string_view name_view(name);
 
     RawEntry raw{std::uint32_t(arena.size()), std::uint32_t(name_view.size()), EntryKind::kNotDirectory,
-                 false, 0, -1};
+                 false, 0, 0};
     bool have_stat = false;
     if (entry->d_type == DT_DIR) {
       raw.kind = EntryKind::kDirectory;
@@ -340,11 +347,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::OpenForOutput(const std::string& pa
     if (probe < 0) return Failed(errno, error);
     close(probe);
     // A device or a FIFO is written, not replaced by a file.
-    if (!S_ISREG(st.st_mode)) {
-      const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) return Failed(errno, error);
-      return std::make_unique<PosixOutputFile>(fd, "", path);
-    }
+    if (!S_ISREG(st.st_mode)) return OpenInPlace(path, error);
   }
 
   const std::string folder = FolderOf(path);
@@ -372,11 +375,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::OpenForOutput(const std::string& pa
   }
   // A folder that takes no new file: an existing file is written in place,
   // the only way there.
-  if (exists && (create_error == EACCES || create_error == EPERM)) {
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return Failed(errno, error);
-    return std::make_unique<PosixOutputFile>(fd, "", path);
-  }
+  if (exists && (create_error == EACCES || create_error == EPERM)) return OpenInPlace(path, error);
   return Failed(create_error, error);
 }
 
