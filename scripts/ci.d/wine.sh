@@ -22,18 +22,21 @@ export WINEDEBUG=-all
 export WINEPREFIX=$root/build-win64/wine-prefix
 # No Mono or Gecko installer during the prefix's creation.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$root/build-win64"
+mkdir -p "$WINEPREFIX"
 log=$root/build-win64/wine.log
+: >"$log"
+# Wine's own output goes to the log, shown only when a step fails.
+quiet() { "$@" </dev/null >>"$log" 2>&1 || { cat "$log" >&2; return 1; }; }
 
 # A server that outlives every test, started here and not inside CTest: the
 # helper processes it starts must not hold any test's output pipes. Its own
 # output goes to the log for the same reason.
 start=$(date +%s)
-wineserver -p </dev/null >>"$log" 2>&1
+quiet wineserver -p
 trap 'wineserver -k </dev/null >>"$log" 2>&1 || true' EXIT
-wineboot --init </dev/null >>"$log" 2>&1
+quiet wineboot --init
 # A crashing test exits instead of waiting for a dialog nobody can close.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >>"$log" 2>&1
+quiet wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
 echo "wine prefix ready in $(($(date +%s) - start)) s"
 
 configure() {  # build folder, toolchain
