@@ -62,6 +62,17 @@ std::string PcmanfmText(const std::string& caption, const std::string& icon, con
          "\nMimeTypes=inode/directory;\nSelectionCount==1\n";
 }
 
+// Leaves a file that already holds text with mode alone, so that the rewrite
+// at every start does not make the file managers reload their menus.
+bool WriteMirror(const std::string& path, const std::string& text, unsigned mode) {
+  struct stat info {};
+  std::string current;
+  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 07777) == mode &&
+      ReadWholeFile(path, &current) && current == text)
+    return true;
+  return WriteFileAtomically(path, text, mode);
+}
+
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 // Our script: a regular file whose second line is the marker.
@@ -95,7 +106,7 @@ bool WriteScript(const std::string& dir, const std::string& caption, const std::
   bool ok = RemoveScripts(dir, name);
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0 && !IsOurScript(path)) return false;  // someone else's file
-  return WriteFileAtomically(path, ScriptText(program), 0755) && ok;
+  return WriteMirror(path, ScriptText(program), 0755) && ok;
 }
 
 std::optional<ThunarAction> NoAction() { return std::nullopt; }
@@ -117,7 +128,9 @@ bool UpdateThunar(const MirrorPlaces& places, const std::string& path, const std
   std::optional<std::string> merged = MergeThunarActions(text, ours, &changed);
   if (!merged) return false;
   if (have_file && !changed) return true;
-  return WriteFileAtomically(path, *merged, 0644);
+  struct stat info {};
+  const unsigned mode = have_file && stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;  // the user's
+  return WriteMirror(path, *merged, mode);
 }
 
 }  // namespace
@@ -195,12 +208,12 @@ bool FileManagerMirrors::Write(const std::string& caption, const std::string& pr
   const std::string shown = caption.empty() ? platform::kAppTitle : caption;
   const std::string& icon = places_.icon;
   const Places at = PlacesOf(places_);
-  bool ok = WriteFileAtomically(at.dolphin, DolphinText(shown, icon, program_path), 0755);
+  bool ok = WriteMirror(at.dolphin, DolphinText(shown, icon, program_path), 0755);
   ok = WriteScript(at.nautilus_dir, shown, program_path) && ok;
-  ok = WriteFileAtomically(at.nemo, NemoText(shown, icon, program_path), 0644) && ok;
+  ok = WriteMirror(at.nemo, NemoText(shown, icon, program_path), 0644) && ok;
   ok = UpdateThunar(places_, at.thunar, ThunarAction{shown, icon, ThunarCommand(program_path)}) && ok;
   ok = WriteScript(at.caja_dir, shown, program_path) && ok;
-  ok = WriteFileAtomically(at.pcmanfm, PcmanfmText(shown, icon, program_path), 0644) && ok;
+  ok = WriteMirror(at.pcmanfm, PcmanfmText(shown, icon, program_path), 0644) && ok;
   return ok;
 }
 

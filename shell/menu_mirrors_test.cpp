@@ -146,6 +146,11 @@ TEST_F(MirrorTest, FilesFollowTheManagersFormats) {
             "X-KDE-Priority=TopLevel\n\n[Desktop Action vellorinIndex]\nName=Создать Индекс\nIcon=vellorin\n"
             "Exec=\"/opt/vellorin/bin/vellorin\" %f\n");
   EXPECT_EQ(fs::status(Dolphin()).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
+  // A file changed by hand, or made non-executable, is put right by the next write.
+  WriteText(Nemo(), "changed");
+  fs::permissions(Dolphin(), static_cast<fs::perms>(0644));
+  ASSERT_TRUE(mirrors.Write("Создать Индекс", "/opt/vellorin/bin/vellorin"));
+  EXPECT_EQ(fs::status(Dolphin()).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
   EXPECT_EQ(ReadText(Nemo()),
             "[Nemo Action]\nName=Создать Индекс\nExec=\"/opt/vellorin/bin/vellorin\" %F\nIcon-Name=vellorin\n"
             "Selection=s\nExtensions=dir;\n");
