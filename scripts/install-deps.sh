@@ -36,10 +36,13 @@ packages=(
   qt6-translations-l10n
   time
   wine
+  wine32:i386
   wine64
   xauth
   xdotool
   xvfb
 )
+# 32-bit Wine, for the tests of the 32-bit Windows build.
+dpkg --add-architecture i386
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${packages[@]}"

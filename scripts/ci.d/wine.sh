@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# The Windows build: cross-compiles with MinGW-w64 and runs the tests under
-# Wine through CTest (x86_64), and compiles the 32-bit (i686) build, whose
-# tests run too where 32-bit Wine is installed.
+# The Windows builds: cross-compiles the 64-bit (x86_64) and the 32-bit (i686)
+# targets with MinGW-w64 and runs their tests under Wine through CTest.
 #
 # Installs nothing (scripts/install-deps.sh does). Run from anywhere; the
 # build folders are build-win64/ and build-win32/ in the source tree, the Wine
@@ -14,6 +13,8 @@ jobs=$(nproc)
 for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix wine wineserver; do
   command -v "$tool" >/dev/null || { echo "wine.sh: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
+# 32-bit Windows programs need Debian's wine32 (i386 multiarch).
+[ -x /usr/lib/wine/wine ] || { echo "wine.sh: 32-bit Wine is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 
 # The program's users run a Russian Windows: ANSI code page 1251, Russian
 # regional settings. Wine takes both from the locale.
@@ -67,9 +68,4 @@ cmp "$tree/expected.txt" "$tree/Музыка/(index) Музыка.txt"
 echo "wine.sh: vellorin-cli.exe wrote the CP1251 index as expected"
 
 configure build-win32 mingw-w64-i686
-# 32-bit Windows programs need Debian's wine32 (i386 multiarch).
-if [ -x /usr/lib/wine/wine ] || [ -x /usr/lib/i386-linux-gnu/wine/wine ]; then
-  ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 300
-else
-  echo "wine.sh: no 32-bit Wine here; the i686 build is compiled, its tests not run"
-fi
+ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 300
