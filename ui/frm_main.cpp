@@ -243,6 +243,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void frmMain::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  if (visible) txtDir->setCursorPosition(static_cast<int>(txtDir->text().size()));
+}
+
 void frmMain::reject() {
   if (!cmdCancel->isHidden() && cmdCancel->isEnabled()) cmdCancel->click();
 }

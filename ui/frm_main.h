@@ -78,6 +78,9 @@ class frmMain : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   // Esc: clicks cmdCancel while it can be clicked.
   void reject() override;
+  // Shows the caret at the end of txtDir, as Load left it, rather than the
+  // whole text selected as a dialog's first focus would.
+  void setVisible(bool visible) override;
 
  private:
   void cmdBrowse_Click();

@@ -186,6 +186,8 @@ TEST_F(FrmMainTest, StartsWithTheDesignStateAndFocusInTxtDir) {
   const auto window = Start(music);
   Show(*window);
   EXPECT_EQ(QApplication::focusWidget(), window->txtDir);
+  EXPECT_FALSE(window->txtDir->hasSelectedText());
+  EXPECT_EQ(window->txtDir->cursorPosition(), window->txtDir->text().size());
   EXPECT_TRUE(window->txtDir->isReadOnly());
   EXPECT_TRUE(window->optIdx[0]->isChecked());
   EXPECT_FALSE(window->optIdx[1]->isChecked());

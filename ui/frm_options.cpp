@@ -108,6 +108,10 @@ frmOptions::frmOptions(WindowContext& context, QWidget* owner)
   txtMenuName->setMaxLength(kMenuNameMaxLength);
   cmdAdd = Make<QPushButton>(Frame2, "cmdAdd", tr("Создать/обновить пункт в контекстном меню папок"));
   cmdDel = Make<QPushButton>(Frame2, "cmdDel", tr("Убрать пункт из контекстного меню папок"));
+  // The window has no default button: Enter in a field must not change the
+  // context menu.
+  cmdAdd->setAutoDefault(false);
+  cmdDel->setAutoDefault(false);
 
   Frame4 = Make<QGroupBox>(this, "Frame4", tr("Легенда"));
   for (std::size_t i = 0; i < kLegend.size(); ++i) {
@@ -219,6 +223,11 @@ void frmOptions::closeEvent(QCloseEvent* event) {
 }
 
 void frmOptions::reject() {}
+
+void frmOptions::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  if (visible) txtFile->setCursorPosition(0);
+}
 
 void frmOptions::ShowMessage(const char* text, int flags) {
   context_.services.message_box(this, tr(text), flags, Title());

@@ -78,6 +78,8 @@ class frmOptions : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   // Esc: nothing, the window has no cancel button.
   void reject() override;
+  // The caret at the start of txtFile, nothing selected.
+  void setVisible(bool visible) override;
 
  private:
   void cmdAdd_Click();

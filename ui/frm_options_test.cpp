@@ -169,14 +169,17 @@ TEST_F(FrmOptionsTest, StoreRefusalIsToldOnce) {
   EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST_F(FrmOptionsTest, EscapeLeavesTheWindowOpenAndFocusStartsInTxtFile) {
+TEST_F(FrmOptionsTest, EscapeAndEnterLeaveTheWindowAsItIsAndFocusStartsInTxtFile) {
   const auto window = Load();
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   EXPECT_EQ(QApplication::focusWidget(), window->txtFile);
+  EXPECT_FALSE(window->txtFile->hasSelectedText());
   QTest::keyClick(window->txtFile, Qt::Key_Escape);
   EXPECT_TRUE(window->isVisible());
+  QTest::keyClick(window->txtFile, Qt::Key_Return);  // no default button to click
+  EXPECT_TRUE(messages.empty());
   EXPECT_EQ(Stored("File"), "<none>");
   QStringList order;
   for (int i = 0; i < 6; ++i) {
