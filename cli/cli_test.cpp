@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/fake_file_system.h"
+#include "settings/memory_store.h"
 #include "settings/settings.h"
 
 namespace vellorin::cli {
@@ -25,29 +25,12 @@ class FixedClock : public platform::Clock {
   platform::LocalTime Now() override { return {2026, 12, 22, 23, 5, 9}; }
 };
 
-class MemoryStore : public settings::Store {
- public:
-  std::map<std::string, std::string> values;
-  std::optional<std::string> Read(const std::string& key) override {
-    auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    return it->second;
-  }
-  bool Write(const std::string& key, const std::string& value) override {
-    writes.push_back(key);
-    values[key] = value;
-    return true;
-  }
-  bool Sync() override { return true; }
-  std::vector<std::string> writes;
-};
-
 struct Result {
   int status;
   std::string out, err;
 };
 
-Result Run(const std::vector<std::string>& args, platform::FileSystem& file_system,
+Result Invoke(const std::vector<std::string>& args, platform::FileSystem& file_system,
            settings::Store* store = nullptr, const std::string& input = "") {
   std::istringstream in(input);
   std::ostringstream out, err;
@@ -99,7 +82,7 @@ class CliTreeTest : public ::testing::Test {
 TEST_F(CliTreeTest, WholeIndexOfARecursiveRun) {
   const std::string templ = root_.parent_path() / "t.txt";
   std::ofstream(templ, std::ios::binary) << "[%1] %9 %8\n%0\r\n%2.%3.%5 %7";
-  Result r = Run({"-r", "-q", "-m", "*.mp3", "-t", templ, root_}, platform::RealFileSystem());
+  Result r = Invoke({"-r", "-q", "-m", "*.mp3", "-t", templ, root_}, platform::RealFileSystem());
   ASSERT_EQ(r.status, kExitCompleted) << r.err;
   const fs::path index = root_ / "(index) Музыка 50%1.txt";
   EXPECT_EQ(ReadFile(index),
@@ -118,7 +101,7 @@ TEST_F(CliTreeTest, WholeIndexOfARecursiveRun) {
 TEST_F(CliTreeTest, FoldersOnlyWithDefaultsAndARelativeFolder) {
   const fs::path cwd = fs::current_path();
   fs::current_path(root_ / "-dash");
-  Result r = Run({"--folders", "--recursive", "--", "../"}, platform::RealFileSystem());
+  Result r = Invoke({"--folders", "--recursive", "--", "../"}, platform::RealFileSystem());
   fs::current_path(cwd);
   ASSERT_EQ(r.status, kExitCompleted) << r.err;
   const std::string index = ReadFile(root_ / "(index) Музыка 50%1.txt");
@@ -140,26 +123,26 @@ TEST(CliTest, ExitStatuses) {
   fake.AddFile("/m/(index) m.txt", 1, "old");
   fake.FailListing("/m/bad", platform::ErrorFromCode(EACCES));
 
-  EXPECT_EQ(Run({"--bogus", "/m"}, fake).status, kExitUsage);
-  EXPECT_EQ(Run({"-m"}, fake).status, kExitUsage);
-  EXPECT_EQ(Run({}, fake).status, kExitUsage);
-  EXPECT_EQ(Run({"/m", "/m"}, fake).status, kExitUsage);
-  Result missing = Run({"/nowhere"}, fake);
+  EXPECT_EQ(Invoke({"--bogus", "/m"}, fake).status, kExitUsage);
+  EXPECT_EQ(Invoke({"-m"}, fake).status, kExitUsage);
+  EXPECT_EQ(Invoke({}, fake).status, kExitUsage);
+  EXPECT_EQ(Invoke({"/m", "/m"}, fake).status, kExitUsage);
+  Result missing = Invoke({"/nowhere"}, fake);
   EXPECT_EQ(missing.status, kExitUsage);
   EXPECT_EQ(missing.err, "Недопустимая папка!\n");
-  EXPECT_EQ(Run({"/m/file.txt"}, fake).status, kExitUsage);
+  EXPECT_EQ(Invoke({"/m/file.txt"}, fake).status, kExitUsage);
 
   // Not a terminal and no -y: the overwrite question is answered No.
-  EXPECT_EQ(Run({"--ask", "/m"}, fake).status, kExitDeclined);
+  EXPECT_EQ(Invoke({"--ask", "/m"}, fake).status, kExitDeclined);
   EXPECT_EQ(fake.Content("/m/(index) m.txt"), "old");
 
-  Result folder_error = Run({"-r", "--ask", "-y", "/m"}, fake);
+  Result folder_error = Invoke({"-r", "--ask", "-y", "/m"}, fake);
   EXPECT_EQ(folder_error.status, kExitFolderErrors);
   EXPECT_EQ(folder_error.err.rfind("Unexpected Error: Error: ", 0), 0u) << folder_error.err;
-  EXPECT_EQ(Run({"/m"}, fake).status, kExitCompleted);
+  EXPECT_EQ(Invoke({"/m"}, fake).status, kExitCompleted);
 
   fake.FailOpenForOutput("/m/(index) m.txt", platform::ErrorFromCode(EACCES));
-  Result file_error = Run({"/m"}, fake);
+  Result file_error = Invoke({"/m"}, fake);
   EXPECT_EQ(file_error.status, kExitFileError);
   EXPECT_EQ(file_error.err.rfind("Ошибка работы с файлом индекса: ", 0), 0u);
   EXPECT_EQ(file_error.out, "");
@@ -169,19 +152,19 @@ TEST(CliTest, StoredOptionsAreTheDefaultsAndAreNeverWritten) {
   platform::FakeFileSystem fake;
   fake.AddFile("/m/a.mp3", 1);
   fake.AddFile("/m/stored.txt", 1, "old");
-  MemoryStore store;
-  store.values["File"] = "stored.txt";
-  store.values["Template"] = "T:%0";
-  store.values["AskOverwrite"] = "1";
+  settings::MemoryStore store;
+  store.values[settings::SectionKey("File")] = "stored.txt";
+  store.values[settings::SectionKey("Template")] = "T:%0";
+  store.values[settings::SectionKey("AskOverwrite")] = "1";
 
-  EXPECT_EQ(Run({"/m"}, fake, &store).status, kExitDeclined) << "stored ask flag";
-  EXPECT_EQ(Run({"--no-ask", "/m"}, fake, &store).status, kExitCompleted);
+  EXPECT_EQ(Invoke({"/m"}, fake, &store).status, kExitDeclined) << "stored ask flag";
+  EXPECT_EQ(Invoke({"--no-ask", "/m"}, fake, &store).status, kExitCompleted);
   EXPECT_EQ(fake.Content("/m/stored.txt"), "T:a.mp3\r\nT:stored.txt\r\n");
   // other.txt does not exist, so the stored ask flag asks nothing; "-t -"
   // reads the template from standard input.
-  EXPECT_EQ(Run({"-o", "other.txt", "-t", "-", "/m"}, fake, &store, "X\nY").status, kExitCompleted);
+  EXPECT_EQ(Invoke({"-o", "other.txt", "-t", "-", "/m"}, fake, &store, "X\nY").status, kExitCompleted);
   EXPECT_EQ(fake.Content("/m/other.txt"), "X\r\nY\r\n");
-  EXPECT_TRUE(store.writes.empty());
+  EXPECT_EQ(store.writes, 0);
 }
 
 }  // namespace
