@@ -110,7 +110,7 @@ mkdir -p "$gui_folder"
 # shellcheck disable=SC2016
 xvfb-run --auto-servernum --server-args='-screen 0 1280x1024x24' bash -c '
   set -u
-  vellorin "$1" &
+  QT_QPA_PLATFORM=xcb vellorin "$1" &
   app=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "gui-folder - Vellorin\$" | head -n 1)
   if [ -z "$window" ]; then
