@@ -41,27 +41,33 @@ class Walker {
         state_(state),
         ctx_(ctx),
         host_(host),
-        reads_(fs, ctx.mode == IndexMode::kFilesByMask ? &mask_ : nullptr, ctx.read_ahead_threads) {}
+        reads_(fs, ctx.mode == IndexMode::kFilesByMask ? &mask_ : nullptr, ctx.recursive,
+               ctx.read_ahead_threads) {}
 
   Total WalkRoot(const std::string& folder) {
     // The root is always entered, whatever it is.
-    Entered root = Enter(folder, reads_.ReadNow(WithSeparator(folder)), /*check_cycle=*/false);
-    if (!root.descends) return root.total;
+    ReadAhead::Ticket root = reads_.Root(WithSeparator(folder));
+    std::vector<ReadAhead::Ticket> children;
+    FolderRead read = reads_.Take(root, &children);
+    Entered entered = Enter(folder, std::move(read), std::move(children), /*check_cycle=*/false);
+    if (!entered.descends) return entered.total;
     for (;;) {
       Frame& top = stack_.back();
-      if (top.next < top.paths.size()) {
-        const std::size_t i = top.next++;
-        FolderRead read;
-        const Error failure = Guarded([&] { read = reads_.Take(top.tickets[i]); });
-        top.tickets[i].reset();
+      if (top.next < top.children.size()) {
+        ReadAhead::Ticket job = std::move(top.children[top.next++]);
+        FolderRead sub_read;
+        std::vector<ReadAhead::Ticket> grandchildren;
+        const Error failure = Guarded([&] { sub_read = reads_.Take(job, &grandchildren); });
         if (failure) {
           // The descent itself failed: this folder's walk ends here.
           ReportFailure(failure);
-          top.next = top.paths.size();
+          reads_.Discard(top.children);
           continue;
         }
-        const std::string path = top.paths[i];
-        Entered child = Enter(path, std::move(read), /*check_cycle=*/true);  // may grow stack_
+        const std::string path = ReadAhead::Dir(job);
+        job.reset();
+        Entered child = Enter(path, std::move(sub_read), std::move(grandchildren),
+                              /*check_cycle=*/true);  // may grow stack_
         if (child.entered && !child.descends) AddSubfolderTotal(stack_.back().total, child.total);
         continue;
       }
@@ -77,20 +83,20 @@ class Walker {
   struct Frame {
     DirId self;
     Total total;
-    std::vector<std::string> paths;  // the subfolders, each with a trailing separator
-    std::vector<ReadAhead::Ticket> tickets;
+    std::vector<ReadAhead::Ticket> children;  // one per subfolder, in order
     std::size_t next = 0;
   };
 
   struct Entered {
-    bool entered = true;   // false: a link back to an ancestor, not walked
-    bool descends = false; // a Frame was pushed; its total comes when it is done
+    bool entered = true;    // false: a link back to an ancestor, not walked
+    bool descends = false;  // a Frame was pushed; its total comes when it is done
     Total total;
   };
 
   // Runs the two passes of one folder. Returns its total, or pushes a Frame
   // when its subfolders are to be walked.
-  Entered Enter(const std::string& folder_in, FolderRead read, bool check_cycle) {
+  Entered Enter(const std::string& folder_in, FolderRead read,
+                std::vector<ReadAhead::Ticket> children, bool check_cycle) {
     // The entry prefix is cut from the path as passed in, by the root's length.
     const std::string prefix = folder_in.substr(std::min(folder_in.size(), ctx_.root.size()));
     const std::string folder = WithSeparator(folder_in);
@@ -99,28 +105,29 @@ class Walker {
     // parent, never entered, so the walk cannot loop.
     if (check_cycle && read.error.ok()) {
       for (const Frame& ancestor : stack_) {
-        if (ancestor.self == read.self) return Entered{false, false, {}};
+        if (ancestor.self == read.self) {
+          reads_.Discard(children);
+          return Entered{false, false, {}};
+        }
       }
     }
 
     Frame frame;
+    std::size_t subfolder_count = 0;
     const Error failure = Guarded([&] {
       if (read.error) throw WalkFailure{read.error};
       frame.self = read.self;
-      std::vector<std::string> subfolders;
-      FolderPass(folder, prefix, read, subfolders);
+      subfolder_count = FolderPass(folder, prefix, read);
       if (ctx_.mode == IndexMode::kFilesByMask) FilePass(prefix, read, frame.total);
-      read = FolderRead{};  // the names are no longer needed during the descent
-      if (!ctx_.recursive || subfolders.empty()) return;
-      frame.paths.reserve(subfolders.size());
-      for (const auto& name : subfolders) frame.paths.push_back(folder + name + platform::PathSeparator());
-      frame.tickets = reads_.Announce(frame.paths);
     });
-    if (failure) {
-      ReportFailure(failure);
+    if (failure) ReportFailure(failure);
+    if (failure || !ctx_.recursive || subfolder_count == 0) {
+      reads_.Discard(children);
       return Entered{true, false, frame.total};
     }
-    if (frame.paths.empty()) return Entered{true, false, frame.total};
+    // Every subfolder the folder pass met has its read queued, in the same
+    // order: the passes ran through, so no name was skipped.
+    frame.children = std::move(children);
     stack_.push_back(std::move(frame));
     return Entered{true, true, {}};
   }
@@ -138,12 +145,13 @@ class Walker {
     return {};
   }
 
-  void FolderPass(const std::string& folder, std::string_view prefix, const FolderRead& read,
-                  std::vector<std::string>& subfolders) {
+  // Returns the number of subfolders met.
+  std::size_t FolderPass(const std::string& folder, std::string_view prefix, const FolderRead& read) {
     std::string shown;
+    std::size_t met = 0;
     for (const auto& entry : read.names) {
       try {
-        ExamineFolderName(folder, prefix, entry, subfolders, shown);
+        met += ExamineFolderName(folder, prefix, entry, shown);
       } catch (const WalkFailure& failure) {
         // A name ending in ".sys" that fails is skipped without a word.
         if (!EndsWithSys(entry.name)) throw;
@@ -151,20 +159,21 @@ class Walker {
         if (!EndsWithSys(entry.name)) throw WalkFailure{platform::ErrorFromCode(platform::kErrorOutOfMemory)};
       }
     }
+    return met;
   }
 
-  void ExamineFolderName(const std::string& folder, std::string_view prefix,
-                         const platform::ListedName& entry, std::vector<std::string>& subfolders,
-                         std::string& shown) {
+  // Returns 1 when the name is a subfolder.
+  std::size_t ExamineFolderName(const std::string& folder, std::string_view prefix,
+                                const platform::ListedName& entry, std::string& shown) {
     if (entry.kind == EntryKind::kUnknown) throw WalkFailure{entry.error};
-    if (entry.kind != EntryKind::kDirectory) return;
-    subfolders.push_back(entry.name);
+    if (entry.kind != EntryKind::kDirectory) return 0;
     Increment(state_.folder_count);
     if (ctx_.mode == IndexMode::kFoldersOnly) AppendEntry(prefix, entry.name);
     shown.assign(folder);  // the subfolder's full path, no trailing separator
     shown += entry.name;
     host_.SetCurrentObject(shown);
     host_.Yield();
+    return 1;
   }
 
   void FilePass(std::string_view prefix, const FolderRead& read, Total& total) {

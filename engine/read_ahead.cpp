@@ -1,5 +1,6 @@
 #include "engine/read_ahead.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vellorin::engine {
@@ -7,22 +8,36 @@ namespace vellorin::engine {
 namespace {
 
 // Reads held in memory before the workers pause: enough to keep them busy,
-// small enough that a huge tree is never held twice.
-constexpr std::size_t kMaxDoneReads = 512;
+// small enough to stay well below the size of the index itself.
+constexpr std::size_t kMaxDoneReads = 4096;
 constexpr std::size_t kMaxDoneNames = 64 * 1024;
 
-enum class JobState { kQueued, kRunning, kDone, kTaken };
+enum class JobState { kQueued, kRunning, kDone, kTaken, kDiscarded };
 
 }  // namespace
 
 struct ReadAhead::Job {
   std::string dir;
+  std::vector<std::uint32_t> position;  // child numbers from the root: the walk's order
+  std::shared_ptr<Job> parent;
+  platform::DirId self;  // set once, before any subfolder's job exists
+  bool read_ok = false;
   JobState state = JobState::kQueued;
   platform::FolderRead read;
+  std::vector<Ticket> children;
+  std::size_t names = 0;  // names held in read, for the memory bound
 };
 
-ReadAhead::ReadAhead(platform::FileSystem& fs, const std::string* mask, unsigned threads)
-    : fs_(fs), mask_(mask) {
+bool ReadAhead::Later::operator()(const Ticket& a, const Ticket& b) const {
+  return std::lexicographical_compare(b->position.begin(), b->position.end(), a->position.begin(),
+                                      a->position.end());
+}
+
+const std::string& ReadAhead::Dir(const Ticket& job) { return job->dir; }
+
+ReadAhead::ReadAhead(platform::FileSystem& fs, const std::string* mask, bool recursive,
+                     unsigned threads)
+    : fs_(fs), mask_(mask), recursive_(recursive) {
   workers_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&ReadAhead::Work, this);
 }
@@ -36,79 +51,129 @@ ReadAhead::~ReadAhead() {
   for (auto& worker : workers_) worker.join();
 }
 
-std::vector<ReadAhead::Ticket> ReadAhead::Announce(const std::vector<std::string>& dirs) {
-  std::vector<Ticket> tickets;
-  tickets.reserve(dirs.size());
-  for (const auto& dir : dirs) {
-    auto job = std::make_shared<Job>();
-    job->dir = dir;
-    tickets.push_back(std::move(job));
-  }
-  if (!workers_.empty() && !tickets.empty()) {
-    {
-      std::lock_guard lock(mutex_);
-      batches_.emplace_back(tickets.begin(), tickets.end());
-    }
-    work_ready_.notify_all();
-  }
-  return tickets;
-}
-
-platform::FolderRead ReadAhead::Take(const Ticket& job) {
-  {
-    std::unique_lock lock(mutex_);
-    if (job->state == JobState::kQueued) {
-      // No worker has it: read it here rather than wait behind other reads.
-      job->state = JobState::kTaken;
-      lock.unlock();
-      return fs_.ReadFolder(job->dir, mask_);
-    }
-    job_done_.wait(lock, [&] { return job->state == JobState::kDone; });
-    job->state = JobState::kTaken;
-    --done_untaken_;
-    done_names_ -= job->read.names.size();
+ReadAhead::Ticket ReadAhead::Root(const std::string& dir) {
+  auto job = std::make_shared<Job>();
+  job->dir = dir;
+  if (!workers_.empty()) {
+    std::lock_guard lock(mutex_);
+    queue_.push(job);
   }
   work_ready_.notify_one();
-  return std::move(job->read);
+  return job;
 }
 
-platform::FolderRead ReadAhead::ReadNow(const std::string& dir) { return fs_.ReadFolder(dir, mask_); }
-
-bool ReadAhead::PopJob(Ticket* job) {
-  while (!batches_.empty()) {
-    auto& batch = batches_.back();
-    while (!batch.empty()) {
-      Ticket next = std::move(batch.front());
-      batch.pop_front();
-      if (next->state == JobState::kQueued) {
-        *job = std::move(next);
-        return true;
-      }
-    }
-    batches_.pop_back();
+void ReadAhead::Read(const Ticket& job) {
+  platform::FolderRead read = fs_.ReadFolder(job->dir, mask_);
+  std::vector<Ticket> children;
+  bool loops = false;
+  for (const Job* up = job->parent.get(); up && !loops; up = up->parent.get()) {
+    loops = read.error.ok() && up->read_ok && up->self == read.self;
   }
-  return false;
+  if (recursive_ && read.error.ok() && !loops) {
+    std::uint32_t n = 0;
+    for (const auto& name : read.names) {
+      if (name.kind != platform::EntryKind::kDirectory) continue;
+      auto child = std::make_shared<Job>();
+      child->dir = job->dir + name.name + platform::PathSeparator();
+      child->position = job->position;
+      child->position.push_back(n++);
+      child->parent = job;
+      children.push_back(std::move(child));
+    }
+  }
+  std::lock_guard lock(mutex_);
+  job->self = read.self;
+  job->read_ok = read.error.ok();
+  job->read = std::move(read);
+  job->children = std::move(children);
+  if (!workers_.empty()) {
+    for (const auto& child : job->children) queue_.push(child);
+  }
+}
+
+platform::FolderRead ReadAhead::Take(const Ticket& job, std::vector<Ticket>* children) {
+  std::unique_lock lock(mutex_);
+  bool wake_workers = false;
+  if (job->state == JobState::kQueued) {
+    // No worker has it: read it here rather than wait behind other reads.
+    job->state = JobState::kRunning;
+    lock.unlock();
+    Read(job);
+    lock.lock();
+    wake_workers = !job->children.empty();
+  } else {
+    awaited_ = job.get();
+    job_done_.wait(lock, [&] { return job->state == JobState::kDone; });
+    awaited_ = nullptr;
+    // Workers that paused at the memory bound may go on now.
+    wake_workers = done_untaken_ >= kMaxDoneReads || done_names_ >= kMaxDoneNames;
+    --done_untaken_;
+    done_names_ -= job->names;
+  }
+  job->state = JobState::kTaken;
+  *children = job->children;
+  job->children.clear();
+  platform::FolderRead read = std::move(job->read);
+  job->read = platform::FolderRead{};
+  lock.unlock();
+  if (wake_workers && !workers_.empty()) work_ready_.notify_all();
+  return read;
+}
+
+void ReadAhead::Release(const Ticket& job) {
+  if (job->state == JobState::kDone) {
+    --done_untaken_;
+    done_names_ -= job->names;
+  }
+  const bool had_read = job->state == JobState::kDone;
+  job->state = JobState::kDiscarded;
+  if (had_read) {
+    job->read.names.clear();
+    job->read.files.clear();
+  }
+  for (const auto& child : job->children) Release(child);
+  job->children.clear();
+}
+
+void ReadAhead::Discard(std::vector<Ticket>& jobs) {
+  if (jobs.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& job : jobs) Release(job);
+  }
+  jobs.clear();
+  work_ready_.notify_all();
 }
 
 void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    Ticket job;
     work_ready_.wait(lock, [&] {
       if (stop_) return true;
-      if (done_untaken_ >= kMaxDoneReads || done_names_ >= kMaxDoneNames) return false;
-      return PopJob(&job);
+      while (!queue_.empty() && queue_.top()->state != JobState::kQueued) queue_.pop();
+      return !queue_.empty() && done_untaken_ < kMaxDoneReads && done_names_ < kMaxDoneNames;
     });
     if (stop_) return;
+    Ticket job = queue_.top();
+    queue_.pop();
     job->state = JobState::kRunning;
     lock.unlock();
-    platform::FolderRead read = fs_.ReadFolder(job->dir, mask_);
+    Read(job);
     lock.lock();
-    job->read = std::move(read);
+    const std::size_t queued_children = job->children.size();
+    if (job->state == JobState::kDiscarded) {
+      // Discarded while being read: nothing below it is wanted either.
+      Release(job);
+      continue;
+    }
     job->state = JobState::kDone;
+    job->names = job->read.names.size() + job->read.files.size();
     ++done_untaken_;
-    done_names_ += job->read.names.size();
-    job_done_.notify_all();
+    done_names_ += job->names;
+    if (awaited_ == job.get()) job_done_.notify_one();
+    // This worker takes one of the queued subfolders itself; wake others for
+    // the rest.
+    for (std::size_t i = 1; i < queued_children; ++i) work_ready_.notify_one();
   }
 }
 
