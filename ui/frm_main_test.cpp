@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -229,15 +230,11 @@ TEST_F(FrmMainTest, CancelEscAndTheCloseBoxUnloadOptionsAndEnd) {
     Show(*window);
     window->Options().txtFile->setText("changed %1.txt");
     EXPECT_FALSE(window->Options().isVisible());
-    EXPECT_THROW(
-        {
-          switch (way) {
-            case Way::kCancel: window->cmdCancel->click(); break;
-            case Way::kEsc: Press(*window, Qt::Key_Escape); break;
-            case Way::kCloseBox: window->close(); break;
-          }
-        },
-        ProgramEnded);
+    switch (way) {
+      case Way::kCancel: window->cmdCancel->click(); break;
+      case Way::kEsc: Press(*window, Qt::Key_Escape); break;
+      case Way::kCloseBox: window->close(); break;
+    }
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(window->OptionsLoaded());
     EXPECT_EQ(Stored("File"), "changed %1.txt");
@@ -328,7 +325,7 @@ TEST_F(FrmMainTest, OkRunsOneIndexAndEndsWithEveryOutcome) {
     on_message = [&](const ShownMessage&) { seen.push_back(Snapshot(*window)); };
     Show(*window);
     window->cmbMask->setEditText("*.mp3");
-    EXPECT_THROW(Press(*window, Qt::Key_Return), ProgramEnded);
+    Press(*window, Qt::Key_Return);
     on_message = nullptr;
 
     EXPECT_EQ(ends, 1);
@@ -378,11 +375,13 @@ TEST_F(FrmMainTest, OkStoresTheMaskHistoryFromTheComboBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     store.values.clear();
+    ends = 0;
     for (int i = 0; i < 5; ++i) Store("Mask" + std::to_string(i), std::string(1, char('A' + i)));
     const auto window = Start(folder);
     Show(*window);
     c.choose(*window->cmbMask);
-    EXPECT_THROW(window->cmdOK->click(), ProgramEnded);
+    window->cmdOK->click();
+    EXPECT_EQ(ends, 1);
     for (std::size_t i = 0; i < c.stored.size(); ++i) {
       EXPECT_EQ(Stored("Mask" + std::to_string(i)), c.stored[i]) << i;
     }
@@ -419,6 +418,7 @@ class ClosingFileSystem : public platform::FileSystem {
   platform::FileSystem& real_ = platform::RealFileSystem();
 };
 
+// Eight subfolders: the walk reads nine folders when it is not stopped.
 constexpr int kWalkFolders = 8;
 
 void MakeWalkTree(const std::string& root) {
@@ -428,41 +428,12 @@ void MakeWalkTree(const std::string& root) {
   }
 }
 
-// A recursive walk over root started with OK, closed during the walk; returns
-// how many folders the walk read.
-int RunClosedDuringWalk(WindowContext& context, const std::string& root) {
-  frmMain window(context);
-  ClosingFileSystem closing(window);
-  context.fs = &closing;
-  window.Load(root);
-  window.chkSubfolder->setChecked(true);
-  window.show();
-  try {
-    window.cmdOK->click();
-  } catch (const ProgramEnded&) {
-    return closing.reads.load();
-  }
-  ADD_FAILURE() << "the run went on after the close";
-  return -1;
-}
-
-TEST_F(FrmMainTest, CloseBoxDuringTheWalkEndsWithoutIndexFile) {
-  const std::string root = MakeFolder("walk");
-  MakeWalkTree(root);
-  const int reads = RunClosedDuringWalk(context, root);
-  EXPECT_EQ(ends, 1);
-  EXPECT_GT(reads, 0);
-  EXPECT_LT(reads, kWalkFolders + 1) << "the walk was not interrupted";
-  EXPECT_FALSE(fs::exists(root + "/(index) walk.txt"));
-  EXPECT_EQ(Stored("AskOverwrite"), "0");  // the options loaded hidden were stored
-  EXPECT_EQ(Stored("Mask0"), "*.*");
-}
-
-TEST_F(FrmMainTest, CloseBoxDuringTheWalkEndsTheProcessAtOnce) {
+TEST_F(FrmMainTest, CloseBoxDuringTheWalkEndsTheProgramAtOnce) {
   // The real EndProgram, in a child process: it syncs the real store and
-  // leaves with status 0 before the walk writes anything.
+  // leaves with status 0 in the middle of the walk, before anything is
+  // written.
   const QString shared = qEnvironmentVariable("VELLORIN_UI_TEST_HOME");
-  const std::string root = QFile::encodeName(shared).toStdString() + "/walk-exit";
+  const std::string root = QFile::encodeName(shared).toStdString() + "/walk";
   const std::string ini = QFile::encodeName(shared).toStdString() + "/config/Vellorin/Vellorin.ini";
   fs::remove_all(root);
   fs::remove(ini);
@@ -471,12 +442,23 @@ TEST_F(FrmMainTest, CloseBoxDuringTheWalkEndsTheProcessAtOnce) {
       {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(shared + "/config"));
         context.store = &settings::UserStore();
-        context.services.end_program = EndProgram;
-        RunClosedDuringWalk(context, root);
+        frmMain window(context);
+        ClosingFileSystem closing(window);
+        context.fs = &closing;
+        context.services.end_program = [&closing] {
+          std::fprintf(stderr, "walk ended after %d folders\n", closing.reads.load());
+          EndProgram();
+        };
+        window.Load(root);
+        window.chkSubfolder->setChecked(true);
+        window.show();
+        window.cmdOK->click();
         std::_Exit(3);  // the click returned: the program did not end
       },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_FALSE(fs::exists(root + "/(index) walk-exit.txt"));
+      ::testing::ExitedWithCode(0), "walk ended after [1-8] folders");
+  EXPECT_FALSE(fs::exists(root + "/(index) walk.txt"));
+  // The options loaded hidden for the run, and the mask history, reached the
+  // store before the end.
   const std::string stored = ReadFile(ini);
   EXPECT_NE(stored.find("AskOverwrite=0"), std::string::npos) << stored;
   EXPECT_NE(stored.find("Mask0="), std::string::npos) << stored;

@@ -29,10 +29,7 @@ void WindowTest::SetUp() {
     return picked_folder;
   };
   context.services.open_url = [this](const QUrl& url) { opened_urls.push_back(url.toString()); };
-  context.services.end_program = [this] {
-    ++ends;
-    throw ProgramEnded{};
-  };
+  context.services.end_program = [this] { ++ends; };
 }
 
 std::string WindowTest::Path(const std::string& relative) const {

@@ -21,9 +21,6 @@ class QWidget;
 
 namespace vellorin::ui::testing {
 
-// What end_program throws in the tests, so that nothing after it runs.
-struct ProgramEnded {};
-
 struct ShownMessage {
   QWidget* owner = nullptr;
   QString text;
@@ -53,6 +50,9 @@ class WindowTest : public ::testing::Test {
   QString picked_folder;  // what the folder picker returns
   QString picker_prompt;
   std::vector<QString> opened_urls;
+  // end_program calls. The tests' end_program returns, so the handler that
+  // called it goes on; nothing follows the end in any handler but a walk's
+  // yield, which the tests end with the real EndProgram in a child process.
   int ends = 0;
   QTemporaryDir dir;  // the test's own folder tree
   QTemporaryDir home;
