@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/test_host.h"
+#include "platform/encoding.h"
 #include "platform/fake_file_system.h"
 
 namespace vellorin::engine {
@@ -20,6 +21,9 @@ class FixedClock : public platform::Clock {
 
 const char kIndex[] = "/music/(index) music.txt";
 
+// An index file's expected bytes: separators of the platform, system encoding.
+std::string Out(const std::string& utf8) { return platform::ToSystemEncoding(Native(utf8)); }
+
 class CreateIndexTest : public ::testing::Test {
  protected:
   CreateIndexTest() {
@@ -27,7 +31,7 @@ class CreateIndexTest : public ::testing::Test {
     fs.AddFile("/music/Rock/solo.mp3", 234567);
     fs.AddFile("/music/Rock/Live/gig.mp3", 1000000);
     fs.AddFile("/music/Jazz/swing.mp3", 1);
-    inputs.folder = "/music";
+    inputs.folder = Native("/music");
     inputs.mask = "*.mp3";
     inputs.recursive = true;
     inputs.file_pattern = "(index) %1.txt";
@@ -56,13 +60,13 @@ TEST_F(CreateIndexTest, WritesTheDefaultStyleTemplateAndReports) {
       "_____\r\nИндекс создан %2.%3.%5 @ %7\r\nVellorin 1.0\r\n";
   ASSERT_EQ(Run(), IndexOutcome::kCompleted);
   EXPECT_EQ(fs.Content(kIndex),
-            "Индекс для \"music\":\r\nintro.mp3\r\nRock/solo.mp3\r\nRock/Live/gig.mp3\r\n"
+            Out("Индекс для \"music\":\r\nintro.mp3\r\nRock/solo.mp3\r\nRock/Live/gig.mp3\r\n"
             "Jazz/swing.mp3\r\nОбщий размер: 1 235 568 байт, Количество: 4\r\n_____\r\n"
-            "Индекс создан 05.03.2005 @ 09:07:03\r\nVellorin 1.0\r\n\r\n");
+            "Индекс создан 05.03.2005 @ 09:07:03\r\nVellorin 1.0\r\n\r\n"));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0],
             (TestHost::Message{"Создание индекса завершено, обработано 4 файлов и 3 папок.\r\n"
-                               "Данные записаны в файл /music/(index) music.txt",
+                               "Данные записаны в файл " + Native(kIndex),
                                kMbInformation, "Vellorin"}));
   EXPECT_EQ(host.statuses, (std::vector<std::string>{"Сохранение данных в файл, ждите...",
                                                      "Создание индекса завершено"}));
@@ -83,7 +87,7 @@ TEST_P(TemplateTest, WritesLinesAsTheTemplateSays) {
   inputs.recursive = false;
   inputs.template_text = GetParam().templ;
   ASSERT_EQ(Run(), IndexOutcome::kCompleted);
-  EXPECT_EQ(fs.Content(kIndex), GetParam().expected);
+  EXPECT_EQ(fs.Content(kIndex), Out(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CreateIndexTest, FolderNameHoldingTheEntryCodeMakesAnEntryLine) {
   fs.AddFile("/x%0/a.txt", 1);
   fs.AddFile("/x%0/b.txt", 1);
-  inputs.folder = "/x%0";
+  inputs.folder = Native("/x%0");
   inputs.mask = "*.*";
   inputs.template_text = "%1";
   ASSERT_EQ(Run(), IndexOutcome::kCompleted);
@@ -110,7 +114,7 @@ TEST_F(CreateIndexTest, FolderNameHoldingTheEntryCodeMakesAnEntryLine) {
 
 TEST_F(CreateIndexTest, EmptyFolderDropsEntryLines) {
   fs.AddFolder("/empty");
-  inputs.folder = "/empty";
+  inputs.folder = Native("/empty");
   inputs.template_text = "head\r\n%0\r\n%9";
   ASSERT_EQ(Run(), IndexOutcome::kCompleted);
   EXPECT_EQ(fs.Content("/empty/(index) empty.txt"), "head\r\n0\r\n");
@@ -147,7 +151,7 @@ TEST_F(CreateIndexTest, AskFlagAndExistingFile) {
   EXPECT_EQ(fs.Content(kIndex), "old");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0],
-            (TestHost::Message{"Файл индекса \"/music/(index) music.txt\" уже существует, перезаписать?",
+            (TestHost::Message{"Файл индекса \"" + Native(kIndex) + "\" уже существует, перезаписать?",
                                292, "Vellorin"}));
   EXPECT_EQ(host.yields, 0) << "nothing is walked after a refusal";
 

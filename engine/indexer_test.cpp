@@ -37,8 +37,8 @@ Walk RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive, const std::stri
              unsigned threads = 0, const std::string& root = "/music/") {
   Walk walk;
   IndexState state;
-  const RunContext ctx{root, mode, recursive, threads};
-  walk.total = IndexFolder(root, mask, state, ctx, fs, walk.host);
+  const RunContext ctx{Native(root), mode, recursive, threads};
+  walk.total = IndexFolder(Native(root), mask, state, ctx, fs, walk.host);
   walk.entries = state.index_list.ToVector();
   walk.files = state.file_count;
   walk.folders = state.folder_count;
@@ -61,7 +61,7 @@ TEST_P(WorkedExampleTest, EntriesCountsAndTotal) {
   FakeFileSystem fs;
   AddMusic(fs);
   Walk walk = RunWalk(fs, row.mode, row.recursive, "*.mp3", threads);
-  EXPECT_EQ(walk.entries, row.entries);
+  EXPECT_EQ(walk.entries, Native(row.entries));
   EXPECT_EQ(walk.files, row.files);
   EXPECT_EQ(walk.folders, row.folders);
   EXPECT_EQ(walk.total, row.total);
@@ -85,8 +85,8 @@ TEST(IndexFolderTest, ProgressShowsFoldersByPathAndFilesByName) {
   FakeFileSystem fs;
   AddMusic(fs);
   Walk walk = RunWalk(fs, IndexMode::kFilesByMask, true);
-  EXPECT_EQ(walk.host.objects, (Strings{"/music/Rock", "/music/Jazz", "intro.mp3", "/music/Rock/Live",
-                                        "solo.mp3", "gig.mp3", "swing.mp3"}));
+  EXPECT_EQ(walk.host.objects, Native(Strings{"/music/Rock", "/music/Jazz", "intro.mp3", "/music/Rock/Live",
+                                              "solo.mp3", "gig.mp3", "swing.mp3"}));
 }
 
 TEST(IndexFolderTest, EmptyFoldersAndZeroLengths) {
@@ -136,7 +136,7 @@ TEST_P(WalkFailureTest, CostsOneMessageAndThatFolderOnly) {
   c.inject(fs);
   Walk walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", threads);
   SCOPED_TRACE(c.what);
-  EXPECT_EQ(walk.entries, c.entries);
+  EXPECT_EQ(walk.entries, Native(c.entries));
   EXPECT_EQ(walk.files, c.files);
   EXPECT_EQ(walk.folders, c.folders);
   ASSERT_EQ(static_cast<int>(walk.host.messages.size()), c.boxes);
@@ -188,7 +188,7 @@ TEST(IndexFolderTest, LinkBackToAnAncestorIsListedButNotEntered) {
   fs.AddFolderLink("/music/Rock/Live/Self", "/music/Rock/Live");
   for (unsigned threads : {0u, 2u}) {
     Walk walk = RunWalk(fs, IndexMode::kFoldersOnly, true, "", threads);
-    EXPECT_EQ(walk.entries, (Strings{"Rock", "Jazz", "Rock/Live", "Rock/Back", "Rock/Live/Self"}));
+    EXPECT_EQ(walk.entries, Native(Strings{"Rock", "Jazz", "Rock/Live", "Rock/Back", "Rock/Live/Self"}));
     EXPECT_EQ(walk.folders, 5);
     EXPECT_TRUE(walk.host.messages.empty());
   }
@@ -204,7 +204,7 @@ TEST(IndexFolderTest, DeepTreeIsWalkedToTheBottom) {
   }
   fs.AddFile(path + "/x.mp3", 7);
   Walk walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", 2, "/deep/");
-  EXPECT_EQ(walk.entries, Strings{prefix + "x.mp3"});
+  EXPECT_EQ(walk.entries, Strings{Native(prefix + "x.mp3")});
   EXPECT_EQ(walk.folders, 3000);
   EXPECT_EQ(walk.total, 7);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/test_host.h"
+#include "platform/encoding.h"
+
 namespace vellorin::engine {
 namespace {
 
@@ -25,11 +28,13 @@ TEST_P(ExpandParametersTest, ExpandsAsWritten) {
   state.file_count = 42;
   state.folder_count = 7;
   const ExpandCase& c = GetParam();
-  const ParamContext ctx{"/music/Rock 50%1", c.mode, &state, &clock, "."};
-  std::string text = c.text;
+  const std::string folder = Native("/music/Rock 50%1");
+  const ParamContext ctx{folder, c.mode, &state, &clock, "."};
+  std::string text = platform::ToSystemEncoding(c.text);
+  const std::string expected = platform::ToSystemEncoding(c.expected);
   const std::string result = ExpandParameters(text, ctx);
-  EXPECT_EQ(result, c.expected);
-  EXPECT_EQ(text, c.expected) << "the caller's text is overwritten";
+  EXPECT_EQ(result, expected);
+  EXPECT_EQ(text, expected) << "the caller's text is overwritten";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExpandParameterTest, CodesOfOtherLengthsComeBackUnchanged) {
   FixedClock clock;
   IndexState state;
-  const ParamContext ctx{"/a", IndexMode::kFilesByMask, &state, &clock, ","};
+  const std::string folder = Native("/a");
+  const ParamContext ctx{folder, IndexMode::kFilesByMask, &state, &clock, ","};
   EXPECT_EQ(ExpandParameter("%", ctx), "%");
   EXPECT_EQ(ExpandParameter("%12", ctx), "%12");
   EXPECT_EQ(ExpandParameter("%1", ctx), "a");
@@ -57,12 +63,13 @@ TEST(ExpandParameterTest, CodesOfOtherLengthsComeBackUnchanged) {
 TEST(ExpandParameterTest, EmptyOrZeroTotalIsZeroBytes) {
   FixedClock clock;
   IndexState state;
-  const ParamContext ctx{"/a", IndexMode::kFilesByMask, &state, &clock, ","};
-  EXPECT_EQ(ExpandParameter("%8", ctx), "0 байт");
+  const ParamContext ctx{"a", IndexMode::kFilesByMask, &state, &clock, ","};
+  const std::string bytes = platform::ToSystemEncoding(" байт");
+  EXPECT_EQ(ExpandParameter("%8", ctx), "0" + bytes);
   state.total_size = 0;
-  EXPECT_EQ(ExpandParameter("%8", ctx), "0 байт");
+  EXPECT_EQ(ExpandParameter("%8", ctx), "0" + bytes);
   state.total_size = 5'000'000'000;  // past 32 bits
-  EXPECT_EQ(ExpandParameter("%8", ctx), "5,000,000,000 байт");
+  EXPECT_EQ(ExpandParameter("%8", ctx), "5,000,000,000" + bytes);
   EXPECT_EQ(ExpandParameter("%9", ctx), "0");
 }
 

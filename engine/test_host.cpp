@@ -1,6 +1,22 @@
 #include "engine/test_host.h"
 
+#include "platform/file_system.h"
+
 namespace vellorin::engine {
+
+std::string Native(std::string_view path) {
+  std::string out(path);
+  for (char& c : out) {
+    if (c == '/') c = platform::PathSeparator();
+  }
+  return out;
+}
+
+std::vector<std::string> Native(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const auto& path : paths) out.push_back(Native(path));
+  return out;
+}
 
 int TestHost::MessageBox(const std::string& text, int flags, const std::string& caption) {
   messages.push_back({text, flags, caption});

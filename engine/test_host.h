@@ -3,12 +3,18 @@
 #pragma once
 
 #include <deque>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "engine/host.h"
 
 namespace vellorin::engine {
+
+// path with each "/" replaced by the platform's separator, so expectations
+// read the same on every platform.
+std::string Native(std::string_view path);
+std::vector<std::string> Native(const std::vector<std::string>& paths);
 
 class TestHost : public Host {
  public:

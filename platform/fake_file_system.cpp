@@ -7,7 +7,13 @@
 namespace vellorin::platform {
 
 std::string FakeFileSystem::Strip(const std::string& path) {
+  // Either separator is taken, so the same tests serve on every platform; a
+  // drive ("C:") is a folder below "/".
   std::string p = path;
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  if (p.empty() || p.front() != '/') p.insert(p.begin(), '/');
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
 }
@@ -94,7 +100,7 @@ void FakeFileSystem::MakeUnreadable(const std::string& path) {
 
 void FakeFileSystem::FailOpenForOutput(const std::string& path, Error error) {
   std::lock_guard lock(mutex_);
-  open_failures_[path] = std::move(error);
+  open_failures_[Strip(path)] = std::move(error);
 }
 
 void FakeFileSystem::FailWriteAfter(std::size_t after_bytes, Error error) {
@@ -223,14 +229,14 @@ class FakeFileSystem::Output : public OutputFile {
 
 std::unique_ptr<OutputFile> FakeFileSystem::OpenForOutput(const std::string& path, Error* error) {
   std::lock_guard lock(mutex_);
-  if (auto it = open_failures_.find(path); it != open_failures_.end()) {
+  if (auto it = open_failures_.find(Strip(path)); it != open_failures_.end()) {
     *error = it->second;
     return nullptr;
   }
   const Node* node = Find(path);
   const std::size_t slash = Strip(path).rfind('/');
   const Node* parent = Find(slash == 0 ? "/" : Strip(path).substr(0, slash));
-  if ((node && node->is_folder) || path.back() == '/') {
+  if ((node && node->is_folder) || path.back() == '/' || path.back() == '\\') {
     *error = ErrorFromCode(EISDIR);
     return nullptr;
   }

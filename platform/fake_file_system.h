@@ -16,8 +16,9 @@ namespace vellorin::platform {
 
 class FakeFileSystem : public FileSystem {
  public:
-  // Paths are absolute, "/"-separated, without a trailing separator
-  // ("/music/Rock"). Parents are created as needed.
+  // Paths are absolute ("/music/Rock"); a backslash counts as "/" and a trailing
+  // separator is ignored, so paths the engine builds on any platform work.
+  // Parents are created as needed.
   void AddFolder(const std::string& path);
   void AddFile(const std::string& path, std::int64_t length, std::string content = "");
   // A folder name that is the same folder as target (a link to it).

@@ -1,0 +1,21 @@
+// Runs the CLI in memory for tests: fixed clock, captured streams.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace vellorin::cli {
+
+struct CliResult {
+  int status = 0;
+  std::string out, err;
+};
+
+// Runs vellorin-cli with args on file_system at 2026-12-22 23:05:09, with
+// input as standard input (not a terminal) and no progress display.
+CliResult Invoke(const std::vector<std::string>& args, platform::FileSystem& file_system,
+                 settings::Store* store = nullptr, const std::string& input = "");
+
+}  // namespace vellorin::cli
