@@ -26,12 +26,13 @@ int main(int argc, char** argv) {
   ui::InstallQtTranslations(app, QLocale::system());
   QApplication::setWindowIcon(ui::ProgramIcon());
 
+  // As many read-ahead threads as cores, at most 8 (where more stop paying).
   constexpr unsigned kMaxReadAheadThreads = 8;
   ui::WindowContext context;
   context.store = &settings::UserStore();
   context.fs = &platform::RealFileSystem();
   context.services = ui::DesktopServices();
-  context.read_ahead_threads = std::min(std::thread::hardware_concurrency(), kMaxReadAheadThreads);
+  context.read_ahead_threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadAheadThreads);
 
   ui::frmMain window(context);
   window.Load(command_line);
