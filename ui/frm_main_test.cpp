@@ -361,15 +361,23 @@ TEST_F(FrmMainTest, OkRunsOneIndexAndEndsWithEveryOutcome) {
 }
 
 TEST_F(FrmMainTest, OkStoresTheMaskHistoryFromTheComboBox) {
+  // The mask typed or chosen in the combo box, then Enter there.
   struct Case {
     const char* name;
     std::function<void(QComboBox&)> choose;
     std::vector<std::string> stored;  // Mask0, Mask1, ...
   };
+  const auto type = [](const char* text) {
+    return [text](QComboBox& c) {
+      c.lineEdit()->selectAll();
+      QTest::keyClicks(c.lineEdit(), QString::fromLatin1(text));
+    };
+  };
   const Case cases[] = {
-      {"typed mask", [](QComboBox& c) { c.setEditText("F"); }, {"F", "A", "B", "C", "D", "E"}},
+      {"typed mask", type("F"), {"F", "A", "B", "C", "D", "E"}},
       {"chosen from the list", [](QComboBox& c) { c.setCurrentIndex(2); }, {"C", "A", "B", "D", "E"}},
-      {"differs in letter case", [](QComboBox& c) { c.setEditText("a"); }, {"a", "A", "B", "C", "D", "E"}},
+      {"differs in letter case", type("a"), {"a", "A", "B", "C", "D", "E"}},
+      {"prefix of an entry", type("B*"), {"B*", "A", "B", "C", "D", "E"}},
   };
   const std::string folder = MakeFolder("empty");
   for (const Case& c : cases) {
@@ -379,8 +387,9 @@ TEST_F(FrmMainTest, OkStoresTheMaskHistoryFromTheComboBox) {
     for (int i = 0; i < 5; ++i) Store("Mask" + std::to_string(i), std::string(1, char('A' + i)));
     const auto window = Start(folder);
     Show(*window);
+    window->cmbMask->setFocus();
     c.choose(*window->cmbMask);
-    window->cmdOK->click();
+    QTest::keyClick(window->cmbMask->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(ends, 1);
     for (std::size_t i = 0; i < c.stored.size(); ++i) {
       EXPECT_EQ(Stored("Mask" + std::to_string(i)), c.stored[i]) << i;
