@@ -212,10 +212,8 @@ TEST_F(CreateIndexTest, CountersAreNotResetByTheRun) {
 }
 
 TEST(AddBackslashTest, AddsOneSeparator) {
-  EXPECT_EQ(AddBackslash(""), "/");
-  EXPECT_EQ(AddBackslash("/"), "/");
-  EXPECT_EQ(AddBackslash("/a"), "/a/");
-  EXPECT_EQ(AddBackslash("/a/"), "/a/");
+  const std::pair<std::string, std::string> cases[] = {{"", "/"}, {"/", "/"}, {"/a", "/a/"}, {"/a/", "/a/"}};
+  for (const auto& [text, expected] : cases) EXPECT_EQ(AddBackslash(Native(text)), Native(expected)) << text;
 }
 
 }  // namespace
