@@ -14,32 +14,16 @@ namespace {
 // Index lines are gathered here and handed to the file in large pieces.
 constexpr std::size_t kWriteChunk = 1 << 20;
 
-// The template's lines: split at every exact CR LF; an empty template has none.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  if (text.empty()) return lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t crlf = text.find("\r\n", start);
-    if (crlf == std::string_view::npos) break;
-    lines.push_back(text.substr(start, crlf - start));
-    start = crlf + 2;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
-}
-
-// Pieces of an expanded line around each "%0", found left to right.
-std::vector<std::string_view> SplitAtEntryCode(std::string_view line) {
+// The pieces of text between the exact occurrences of separator, found left
+// to right: n occurrences give n + 1 pieces.
+std::vector<std::string_view> SplitAt(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
-  for (;;) {
-    const std::size_t code = line.find("%0", start);
-    if (code == std::string_view::npos) break;
-    pieces.push_back(line.substr(start, code - start));
-    start = code + 2;
+  for (std::size_t at; (at = text.find(separator, start)) != std::string_view::npos;) {
+    pieces.push_back(text.substr(start, at - start));
+    start = at + separator.size();
   }
-  pieces.push_back(line.substr(start));
+  pieces.push_back(text.substr(start));
   return pieces;
 }
 
@@ -70,7 +54,10 @@ platform::Error WriteTemplate(const std::string& template_text, const ParamConte
                               const EntryList& entries, platform::OutputFile& file) {
   const bool native_is_system = platform::NativeIsSystemEncoding();
   LineWriter out(file);
-  for (std::string_view line : SplitLines(template_text)) {
+  // The template's lines: split at every CR LF; an empty template has none.
+  const std::vector<std::string_view> lines =
+      template_text.empty() ? std::vector<std::string_view>{} : SplitAt(template_text, "\r\n");
+  for (std::string_view line : lines) {
     // Expanded once per template line: every entry of it carries the same
     // date and time.
     std::string expanded = platform::ToSystemEncoding(line);
@@ -80,7 +67,8 @@ platform::Error WriteTemplate(const std::string& template_text, const ParamConte
       if (auto error = out.EndLine()) return error;
       continue;
     }
-    const std::vector<std::string_view> pieces = SplitAtEntryCode(expanded);
+    // The pieces around each "%0"; the entry goes between them.
+    const std::vector<std::string_view> pieces = SplitAt(expanded, "%0");
     const std::int32_t upper = entries.UpperBound();
     std::string converted;
     for (std::int32_t i = 1; i <= upper; ++i) {
