@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the main window (ready, running) and the options window to PNG
-# files without a desktop, in the default font and in a larger one:
+# files without a desktop: in the default font, in a larger one, and on a
+# screen scaled by 2:
 #   scripts/render-windows.sh [OUTDIR]   (default build-render/windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,4 +14,5 @@ cmake --build "$build" --target vellorin-render-windows
 export QT_QPA_PLATFORM=offscreen
 "$build/ui/vellorin-render-windows" "$out"
 "$build/ui/vellorin-render-windows" "$out/large" "DejaVu Sans,13"
-echo "Pictures in $out and $out/large"
+QT_SCALE_FACTOR=2 "$build/ui/vellorin-render-windows" "$out/scaled"
+echo "Pictures in $out, $out/large and $out/scaled"

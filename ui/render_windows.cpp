@@ -30,19 +30,24 @@ namespace {
 using namespace vellorin;
 
 bool Save(QWidget& window, const QString& path) {
+  // In device pixels, so a scaled screen (QT_SCALE_FACTOR) shows as it would.
   const QPixmap client = window.grab();
+  const qreal ratio = client.devicePixelRatio();
   const QFontMetrics fm(window.font());
   const int bar = fm.height() + 8;
-  QImage image(client.width(), client.height() + bar, QImage::Format_RGB32);
+  const QSize logical = client.deviceIndependentSize().toSize();
+  QImage image((QSizeF(logical.width(), logical.height() + bar) * ratio).toSize(),
+               QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
   image.fill(QColor(0x3c, 0x4a, 0x5a));
   QPainter painter(&image);
   painter.setPen(Qt::white);
   painter.setFont(window.font());
-  painter.drawText(QRect(6, 0, image.width() - 12, bar), Qt::AlignVCenter | Qt::AlignLeft,
+  painter.drawText(QRect(6, 0, logical.width() - 12, bar), Qt::AlignVCenter | Qt::AlignLeft,
                    window.windowTitle());
   painter.drawPixmap(0, bar, client);
   painter.end();
-  std::printf("%s: %dx%d\n", qPrintable(path), client.width(), client.height());
+  std::printf("%s: %dx%d\n", qPrintable(path), logical.width(), logical.height());
   return image.save(path);
 }
 
