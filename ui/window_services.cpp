@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/host.h"
+#include "platform/app_info.h"
 #include "settings/settings.h"
 #include "ui/folder_dialog.h"
 
@@ -54,7 +55,7 @@ QMessageBox::Icon IconOf(int flags) {
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, int flags,
                                             const QString& caption) {
   auto box = std::make_unique<QMessageBox>(owner);
-  box->setWindowTitle(caption);
+  box->setWindowTitle(caption.isEmpty() ? QString::fromUtf8(platform::kAppTitle) : caption);
   box->setTextFormat(Qt::PlainText);
   // The engine separates lines with CR LF; a lone CR would show as a box.
   box->setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));

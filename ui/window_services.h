@@ -14,7 +14,8 @@ class QWidget;
 namespace vellorin::ui {
 
 // Shows text with the buttons and icon of flags (engine/host.h kMb*) under
-// caption, owned by owner (may be null); returns the button pressed (kAnswer*).
+// caption ("Vellorin" when empty), owned by owner (may be null); returns the
+// button pressed (kAnswer*).
 using MessageBoxFn =
     std::function<int(QWidget* owner, const QString& text, int flags, const QString& caption)>;
 // Asks for a folder (see BrowseForFolder); "" when none was chosen.

@@ -18,23 +18,29 @@ using Button = QMessageBox::StandardButton;
 TEST(MessageBox, FlagsGiveIconButtonsAndDefault) {
   struct Case {
     int flags;
+    const char* caption;
+    const char* shown_caption;
     QMessageBox::Icon icon;
     std::vector<Button> buttons;
     Button default_button;
   };
   const Case cases[] = {
-      {engine::kMbCritical, QMessageBox::Critical, {QMessageBox::Ok}, QMessageBox::Ok},
-      {engine::kMbExclamation, QMessageBox::Warning, {QMessageBox::Ok}, QMessageBox::Ok},
-      {engine::kMbInformation, QMessageBox::Information, {QMessageBox::Ok}, QMessageBox::Ok},
-      {engine::kMbYesNo, QMessageBox::NoIcon, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Yes},
-      {engine::kMbYesNo | engine::kMbQuestion | engine::kMbDefaultButton2, QMessageBox::Question,
-       {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No},
+      {engine::kMbCritical, "Unexpected Error", "Unexpected Error", QMessageBox::Critical,
+       {QMessageBox::Ok}, QMessageBox::Ok},
+      {engine::kMbExclamation, "Vellorin", "Vellorin", QMessageBox::Warning, {QMessageBox::Ok},
+       QMessageBox::Ok},
+      {engine::kMbInformation, "", "Vellorin", QMessageBox::Information, {QMessageBox::Ok},
+       QMessageBox::Ok},
+      {engine::kMbYesNo, "Vellorin", "Vellorin", QMessageBox::NoIcon,
+       {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Yes},
+      {engine::kMbYesNo | engine::kMbQuestion | engine::kMbDefaultButton2, "Vellorin", "Vellorin",
+       QMessageBox::Question, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
-    const auto box = MakeMessageBox(nullptr, "a\r\nb", c.flags, "Unexpected Error");
+    const auto box = MakeMessageBox(nullptr, "a\r\nb", c.flags, QString::fromUtf8(c.caption));
     EXPECT_EQ(box->icon(), c.icon);
-    EXPECT_EQ(box->windowTitle(), "Unexpected Error");
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8(c.shown_caption));
     EXPECT_EQ(box->text(), "a\nb");
     std::vector<Button> buttons;
     for (QAbstractButton* b : box->buttons()) buttons.push_back(box->standardButton(b));
