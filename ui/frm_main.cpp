@@ -112,7 +112,9 @@ frmMain::frmMain(WindowContext& context)
 
   host_ = std::make_unique<WindowHost>(
       *this, *lblWait, [this](const QString& text) { ShowCurrentObject(text); },
-      context_.services.message_box);
+      [this](QWidget* owner, const QString& text, int flags, const QString& caption) {
+        return context_.services.message_box(owner, text, flags, caption);
+      });
 
   connect(cmdBrowse, &QPushButton::clicked, this, &frmMain::cmdBrowse_Click);
   connect(cmdOK, &QPushButton::clicked, this, &frmMain::cmdOK_Click);
