@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
   QApplication app(qt_argc, argv);
   ui::InstallQtTranslations(app, QLocale::system());
   QApplication::setWindowIcon(ui::ProgramIcon());
+  // The launcher installed with the program (data/), so the desktop shows
+  // its name and icon for the window.
+  QGuiApplication::setDesktopFileName(QStringLiteral("example.vellorin.Vellorin"));
 
   // As many read-ahead threads as cores, at most 8 (where more stop paying).
   constexpr unsigned kMaxReadAheadThreads = 8;
