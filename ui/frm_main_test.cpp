@@ -19,6 +19,8 @@
 #include <thread>
 
 #include "settings/settings.h"
+#include "shell/key_store.h"
+#include "shell/registry.h"
 #include "ui/frm_options.h"
 #include "ui/ui_test_support.h"
 
@@ -120,6 +122,29 @@ TEST_F(FrmMainTest, LoadTakesTheFolderFromTheCommandLine) {
       EXPECT_TRUE(messages.empty());
     }
   }
+}
+
+TEST_F(FrmMainTest, LoadPointsAnExistingMenuEntryAtThisProgram) {
+  // No entry: Load creates none.
+  Start("");
+  EXPECT_EQ(shell::GetMenuItemName(), "");
+  ASSERT_TRUE(shell::CreateMenuItem("Индекс"));
+  const auto query = [] {
+    const auto keys = shell::OpenUserKeyStore();
+    char buffer[4096] = {};
+    long size = sizeof buffer;
+    keys->RegQueryValueA(shell::kClassesRoot, "Directory\\shell\\Vellorin\\command", buffer, &size);
+    return std::string(buffer);
+  };
+  const std::string current = query();
+  ASSERT_NE(current, "");
+  shell::OpenUserKeyStore()->RegSetValueA(shell::kClassesRoot,
+                                          "Directory\\shell\\Vellorin\\command", shell::kRegSz,
+                                          "\"/old/place/vellorin\" \"%1\"", 0);
+  ASSERT_NE(query(), current);
+  Start("");
+  EXPECT_EQ(query(), current);
+  EXPECT_EQ(shell::GetMenuItemName(), "Индекс");
 }
 
 TEST_F(FrmMainTest, LoadFillsTheMaskListFromTheHistory) {
