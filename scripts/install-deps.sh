@@ -14,14 +14,17 @@ packages=(
   dpkg-dev
   fakeroot
   file
+  fonts-dejavu-core
   g++
   g++-mingw-w64-i686-posix
   g++-mingw-w64-x86-64-posix
+  googletest
   groff-base
   libgl-dev
   libglib2.0-bin
   libgmock-dev
   libgtest-dev
+  libclang-rt-14-dev
   libicu-dev
   librsvg2-bin
   libxml2-utils
