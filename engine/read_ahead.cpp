@@ -121,6 +121,7 @@ platform::FolderRead ReadAhead::Take(const Ticket& job, std::vector<Ticket>* chi
 }
 
 void ReadAhead::Release(const Ticket& job) {
+  if (!job) return;  // already taken
   if (job->state == JobState::kDone) {
     --done_untaken_;
     done_names_ -= job->names;

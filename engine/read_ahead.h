@@ -46,7 +46,7 @@ class ReadAhead {
   platform::FolderRead Take(const Ticket& job, std::vector<Ticket>* children);
 
   // The walk will not take these jobs: frees their reads and those of the
-  // folders below them.
+  // folders below them. Empty tickets (jobs already taken) are passed over.
   void Discard(std::vector<Ticket>& jobs);
 
   // The folder path of a job.
