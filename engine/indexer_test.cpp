@@ -166,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
             FailureCase{"a failing length ends that folder: its counted subfolder is not entered",
                         [](FakeFileSystem& fs) { fs.FailLength("/music/Rock/solo.mp3", ErrorFromCode(ENOENT)); },
                         {"intro.mp3", "Jazz/swing.mp3"}, 2, 3, 1},
+            FailureCase{"running out of memory reading a subfolder costs that subfolder",
+                        [](FakeFileSystem& fs) { fs.ExhaustMemoryReading("/music/Rock"); },
+                        {"intro.mp3", "Jazz/swing.mp3"}, 2, 2, 1},
             FailureCase{"two failing folders, two messages",
                         [](FakeFileSystem& fs) {
                           fs.FailListing("/music/Rock/Live", ErrorFromCode(EACCES));

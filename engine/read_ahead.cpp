@@ -1,6 +1,7 @@
 #include "engine/read_ahead.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace vellorin::engine {
@@ -63,23 +64,32 @@ ReadAhead::Ticket ReadAhead::Root(const std::string& dir) {
 }
 
 void ReadAhead::Read(const Ticket& job) {
-  platform::FolderRead read = fs_.ReadFolder(job->dir, mask_);
+  platform::FolderRead read;
   std::vector<Ticket> children;
-  bool loops = false;
-  for (const Job* up = job->parent.get(); up && !loops; up = up->parent.get()) {
-    loops = read.error.ok() && up->read_ok && up->self == read.self;
-  }
-  if (recursive_ && read.error.ok() && !loops) {
-    std::uint32_t n = 0;
-    for (const auto& name : read.names) {
-      if (name.kind != platform::EntryKind::kDirectory) continue;
-      auto child = std::make_shared<Job>();
-      child->dir = job->dir + name.name + platform::PathSeparator();
-      child->position = job->position;
-      child->position.push_back(n++);
-      child->parent = job;
-      children.push_back(std::move(child));
+  try {
+    read = fs_.ReadFolder(job->dir, mask_);
+    bool loops = false;
+    for (const Job* up = job->parent.get(); up && !loops; up = up->parent.get()) {
+      loops = read.error.ok() && up->read_ok && up->self == read.self;
     }
+    if (recursive_ && read.error.ok() && !loops) {
+      std::uint32_t n = 0;
+      for (const auto& name : read.names) {
+        if (name.kind != platform::EntryKind::kDirectory) continue;
+        auto child = std::make_shared<Job>();
+        child->dir = job->dir + name.name + platform::PathSeparator();
+        child->position = job->position;
+        child->position.push_back(n++);
+        child->parent = job;
+        children.push_back(std::move(child));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // Out of memory while reading (possibly on a worker thread, where it must
+    // not escape): the folder counts as one that could not be listed.
+    read = platform::FolderRead{};
+    read.error = platform::ErrorFromCode(platform::kErrorOutOfMemory);
+    children.clear();
   }
   std::lock_guard lock(mutex_);
   job->self = read.self;

@@ -1,6 +1,7 @@
 #include "platform/fake_file_system.h"
 
 #include <cerrno>
+#include <new>
 
 #include "platform/mask.h"
 
@@ -93,6 +94,11 @@ void FakeFileSystem::FailLength(const std::string& path, Error error) {
   nodes_.at(Strip(path)).length_error = std::move(error);
 }
 
+void FakeFileSystem::ExhaustMemoryReading(const std::string& folder) {
+  std::lock_guard lock(mutex_);
+  Ensure(folder, true).exhaust_memory = true;
+}
+
 void FakeFileSystem::MakeUnreadable(const std::string& path) {
   std::lock_guard lock(mutex_);
   nodes_.at(Strip(path)).unreadable = true;
@@ -144,6 +150,7 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
     read.error = ErrorFromCode(folder ? ENOTDIR : ENOENT);
     return read;
   }
+  if (folder->exhaust_memory) throw std::bad_alloc();
   if (folder->listing_error) {
     read.error = folder->listing_error;
     return read;

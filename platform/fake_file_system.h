@@ -29,6 +29,8 @@ class FakeFileSystem : public FileSystem {
   void FailListing(const std::string& folder, Error error);
   void FailAttributes(const std::string& path, Error error);
   void FailLength(const std::string& path, Error error);
+  // Reading the folder throws std::bad_alloc, as running out of memory would.
+  void ExhaustMemoryReading(const std::string& folder);
   // A file that exists but cannot be opened for reading.
   void MakeUnreadable(const std::string& path);
 
@@ -59,6 +61,7 @@ class FakeFileSystem : public FileSystem {
     std::string link_target;  // for folder links: the folder it is
     std::uint64_t inode = 0;
     bool unreadable = false;
+    bool exhaust_memory = false;
     std::vector<std::string> children;  // names, in the order added
     Error listing_error, attribute_error, length_error;
   };
