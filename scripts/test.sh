@@ -29,7 +29,7 @@ cmake --build build-fuzz -j "$jobs" --target parse_fuzz mask_fuzz
 for fuzzer in parse_fuzz mask_fuzz; do
   mkdir -p "build-fuzz/corpus-$fuzzer"
   "build-fuzz/fuzz/$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
-    "build-fuzz/corpus-$fuzzer" fuzz/seeds 2>&1 | tail -n 3
+    "build-fuzz/corpus-$fuzzer" fuzz/seeds 2>&1 | tail -n 5
 done
 
 for suite in scripts/ci.d/*.sh; do
