@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   context.store = &settings::UserStore();
   context.fs = &platform::RealFileSystem();
   context.services = ui::DesktopServices();
-  context.read_ahead_threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadAheadThreads);
+  context.read_ahead_threads =
+      std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadAheadThreads);
 
   ui::frmMain window(context);
   window.Load(command_line);

@@ -50,10 +50,13 @@ std::string Usage(bool store_available) {
       "%5 year (4 digits), %6 HH:MM, %7 HH:MM:SS, %8 total size, %9 count.\n"
       "\n"
       "Exit status: 0 completed; 1 completed, but some folder could not be read in full;\n"
-      "2 usage error or FOLDER is not a directory; 3 declined; 4 the index file could not be written.\n";
-  text += store_available
-              ? "\nThe defaults of -o, -t and --ask are the options stored by the windowed program.\n"
-              : "\nThis build has no settings store: -o, -t and --ask default to the built-in values.\n";
+      "2 usage error or FOLDER is not a directory; 3 declined; 4 the index file could not be "
+      "written.\n";
+  text +=
+      store_available
+          ? "\nThe defaults of -o, -t and --ask are the options stored by the windowed program.\n"
+          : "\nThis build has no settings store: -o, -t and --ask default to the built-in "
+            "values.\n";
   return text;
 }
 
@@ -129,15 +132,32 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
         const char c = arg[k];
         std::string* target = nullptr;
         switch (c) {
-          case 'f': o.folders_only = true; continue;
-          case 'r': o.recursive = true; continue;
-          case 'y': o.yes = true; continue;
-          case 'q': o.quiet = true; continue;
-          case 'h': o.help = true; continue;
-          case 'm': target = &o.mask; break;
-          case 'o': target = &v; break;
-          case 't': target = &v; break;
-          default: return std::string("unknown option -") + c;
+          case 'f':
+            o.folders_only = true;
+            continue;
+          case 'r':
+            o.recursive = true;
+            continue;
+          case 'y':
+            o.yes = true;
+            continue;
+          case 'q':
+            o.quiet = true;
+            continue;
+          case 'h':
+            o.help = true;
+            continue;
+          case 'm':
+            target = &o.mask;
+            break;
+          case 'o':
+            target = &v;
+            break;
+          case 't':
+            target = &v;
+            break;
+          default:
+            return std::string("unknown option -") + c;
         }
         if (k + 1 < arg.size()) {
           *target = arg.substr(k + 1);
@@ -167,7 +187,8 @@ std::string NormaliseLineEnds(const std::string& text) {
   return out;
 }
 
-bool ReadTemplate(const std::string& file, std::istream& in, std::string* text, std::string* error) {
+bool ReadTemplate(const std::string& file, std::istream& in, std::string* text,
+                  std::string* error) {
   if (file == "-") {
     text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } else {

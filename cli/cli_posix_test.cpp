@@ -60,8 +60,10 @@ TEST_F(CliTreeTest, WholeIndexOfARecursiveRun) {
             "Rock 'n' \"Roll\"/$(echo hi).mp3\r\n"
             "Rock 'n' \"Roll\"/Live/gig.mp3\r\n"
             "22.12.2026 23:05:09\r\n");
-  EXPECT_EQ(r.out, "Создание индекса завершено, обработано 5 файлов и 4 папок.\n"
-                   "Данные записаны в файл " + index.string() + "\n");
+  EXPECT_EQ(r.out,
+            "Создание индекса завершено, обработано 5 файлов и 4 папок.\n"
+            "Данные записаны в файл " +
+                index.string() + "\n");
   EXPECT_EQ(r.err, "");
 }
 

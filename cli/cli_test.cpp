@@ -63,7 +63,8 @@ TEST(CliTest, StoredOptionsAreTheDefaultsAndAreNeverWritten) {
   EXPECT_EQ(fake.Content(kM + "/stored.txt"), "T:a.mp3\r\nT:stored.txt\r\n");
   // other.txt does not exist, so the stored ask flag asks nothing; "-t -"
   // reads the template from standard input.
-  EXPECT_EQ(Invoke({"-o", "other.txt", "-t", "-", kM}, fake, &store, "X\nY").status, kExitCompleted);
+  EXPECT_EQ(Invoke({"-o", "other.txt", "-t", "-", kM}, fake, &store, "X\nY").status,
+            kExitCompleted);
   EXPECT_EQ(fake.Content(kM + "/other.txt"), "X\r\nY\r\n");
   EXPECT_EQ(store.writes, 0);
 }

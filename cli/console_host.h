@@ -12,9 +12,9 @@
 namespace vellorin::cli {
 
 struct ConsoleOptions {
-  bool progress = false;     // draw the progress line (standard error is a terminal, no -q)
-  bool can_ask = false;      // standard input is a terminal: ask questions there
-  bool answer_yes = false;   // -y: answer Yes without asking
+  bool progress = false;    // draw the progress line (standard error is a terminal, no -q)
+  bool can_ask = false;     // standard input is a terminal: ask questions there
+  bool answer_yes = false;  // -y: answer Yes without asking
 };
 
 class ConsoleHost : public engine::Host {

@@ -29,7 +29,9 @@ std::vector<std::string_view> SplitAt(std::string_view text, std::string_view se
 
 class LineWriter {
  public:
-  explicit LineWriter(platform::OutputFile& file) : file_(file) { buffer_.reserve(kWriteChunk + 4096); }
+  explicit LineWriter(platform::OutputFile& file) : file_(file) {
+    buffer_.reserve(kWriteChunk + 4096);
+  }
 
   std::string& buffer() { return buffer_; }
 
@@ -101,12 +103,15 @@ std::string AddBackslash(std::string_view text) {
   return out;
 }
 
-bool FileExists(platform::FileSystem& fs, const std::string& path) { return fs.CanOpenForReading(path); }
+bool FileExists(platform::FileSystem& fs, const std::string& path) {
+  return fs.CanOpenForReading(path);
+}
 
 IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunServices& services) {
   Host& host = *services.host;
   platform::FileSystem& fs = *services.fs;
-  const ParamContext ctx{inputs.folder, inputs.mode, &state, services.clock, services.group_separator};
+  const ParamContext ctx{inputs.folder, inputs.mode, &state, services.clock,
+                         services.group_separator};
 
   // 1-2. The file name, from the index state as it stands before the walk.
   std::string file_name = platform::ToSystemEncoding(inputs.file_pattern);
@@ -117,8 +122,8 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
 
   // 3. Overwrite question.
   if (inputs.ask_overwrite && FileExists(fs, path)) {
-    const std::string question = "Файл индекса \"" + platform::NativeToDisplay(path) +
-                                 "\" уже существует, перезаписать?";
+    const std::string question =
+        "Файл индекса \"" + platform::NativeToDisplay(path) + "\" уже существует, перезаписать?";
     const int answer =
         host.MessageBox(question, kMbYesNo + kMbQuestion + kMbDefaultButton2, platform::kAppTitle);
     if (answer != kAnswerYes) return IndexOutcome::kDeclined;
@@ -126,7 +131,8 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
 
   // 4-5. Reset and walk.
   state.index_list.Clear();
-  RunContext run{AddBackslash(inputs.folder), inputs.mode, inputs.recursive, services.read_ahead_threads};
+  RunContext run{AddBackslash(inputs.folder), inputs.mode, inputs.recursive,
+                 services.read_ahead_threads};
   state.total_size = IndexFolder(run.root, inputs.mask, state, run, fs, host);
 
   // 6-7. Open.

@@ -61,12 +61,13 @@ TEST_F(CreateIndexTest, WritesTheDefaultStyleTemplateAndReports) {
   ASSERT_EQ(Run(), IndexOutcome::kCompleted);
   EXPECT_EQ(fs.Content(kIndex),
             Out("Индекс для \"music\":\r\nintro.mp3\r\nRock/solo.mp3\r\nRock/Live/gig.mp3\r\n"
-            "Jazz/swing.mp3\r\nОбщий размер: 1 235 568 байт, Количество: 4\r\n_____\r\n"
-            "Индекс создан 05.03.2005 @ 09:07:03\r\nVellorin 1.0\r\n\r\n"));
+                "Jazz/swing.mp3\r\nОбщий размер: 1 235 568 байт, Количество: 4\r\n_____\r\n"
+                "Индекс создан 05.03.2005 @ 09:07:03\r\nVellorin 1.0\r\n\r\n"));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0],
             (TestHost::Message{"Создание индекса завершено, обработано 4 файлов и 3 папок.\r\n"
-                               "Данные записаны в файл " + Native(kIndex),
+                               "Данные записаны в файл " +
+                                   Native(kIndex),
                                kMbInformation, "Vellorin"}));
   EXPECT_EQ(host.statuses, (std::vector<std::string>{"Сохранение данных в файл, ждите...",
                                                      "Создание индекса завершено"}));
@@ -92,15 +93,15 @@ TEST_P(TemplateTest, WritesLinesAsTheTemplateSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TemplateTest,
-    ::testing::Values(
-        TemplateCase{"", ""},
-        TemplateCase{"%0\r\n", "intro.mp3\r\n%0 odd.mp3\r\n\r\n"},
-        TemplateCase{"[%0|%0]", "[intro.mp3|intro.mp3]\r\n[%0 odd.mp3|%0 odd.mp3]\r\n"},
-        // A lone CR or LF does not split the template.
-        TemplateCase{"a\rb\nc", "a\rb\nc\r\n"},
-        // "%%0": the parameter scan steps over "%%", the entry search finds "%0".
-        TemplateCase{"%%0", "%intro.mp3\r\n%%0 odd.mp3\r\n"},
-        TemplateCase{"%9 of %8", "2 of 1 000 байт\r\n"}));
+    ::testing::Values(TemplateCase{"", ""},
+                      TemplateCase{"%0\r\n", "intro.mp3\r\n%0 odd.mp3\r\n\r\n"},
+                      TemplateCase{"[%0|%0]",
+                                   "[intro.mp3|intro.mp3]\r\n[%0 odd.mp3|%0 odd.mp3]\r\n"},
+                      // A lone CR or LF does not split the template.
+                      TemplateCase{"a\rb\nc", "a\rb\nc\r\n"},
+                      // "%%0": the parameter scan steps over "%%", the entry search finds "%0".
+                      TemplateCase{"%%0", "%intro.mp3\r\n%%0 odd.mp3\r\n"},
+                      TemplateCase{"%9 of %8", "2 of 1 000 байт\r\n"}));
 
 TEST_F(CreateIndexTest, FolderNameHoldingTheEntryCodeMakesAnEntryLine) {
   fs.AddFile("/x%0/a.txt", 1);
@@ -150,9 +151,9 @@ TEST_F(CreateIndexTest, AskFlagAndExistingFile) {
   EXPECT_EQ(Run(), IndexOutcome::kDeclined);
   EXPECT_EQ(fs.Content(kIndex), "old");
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0],
-            (TestHost::Message{"Файл индекса \"" + Native(kIndex) + "\" уже существует, перезаписать?",
-                               292, "Vellorin"}));
+  EXPECT_EQ(host.messages[0], (TestHost::Message{"Файл индекса \"" + Native(kIndex) +
+                                                     "\" уже существует, перезаписать?",
+                                                 292, "Vellorin"}));
   EXPECT_EQ(host.yields, 0) << "nothing is walked after a refusal";
 
   host.answers = {kAnswerYes};
@@ -173,7 +174,8 @@ TEST_F(CreateIndexTest, OpenFailureReportsAndKeepsTheWalk) {
   fs.FailOpenForOutput(kIndex, ErrorFromCode(EACCES));
   EXPECT_EQ(Run(), IndexOutcome::kFileError);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Ошибка работы с файлом индекса: " + ErrorFromCode(EACCES).description);
+  EXPECT_EQ(host.messages[0].text,
+            "Ошибка работы с файлом индекса: " + ErrorFromCode(EACCES).description);
   EXPECT_EQ(host.messages[0].flags, kMbCritical);
   EXPECT_EQ(state.index_list.UpperBound(), 4);
   EXPECT_TRUE(host.statuses.empty());
@@ -193,7 +195,8 @@ TEST_F(CreateIndexTest, WriteOrCommitFailureLeavesTheEarlierIndexIntact) {
   fs.FailWriteAfter(1 << 20, ErrorFromCode(ENOSPC));
   EXPECT_EQ(Run(), IndexOutcome::kFileError);
   EXPECT_EQ(fs.Content(kIndex), "old");
-  EXPECT_EQ(host.messages.back().text, "Ошибка работы с файлом индекса: " + ErrorFromCode(ENOSPC).description);
+  EXPECT_EQ(host.messages.back().text,
+            "Ошибка работы с файлом индекса: " + ErrorFromCode(ENOSPC).description);
   EXPECT_EQ(host.statuses.size(), 1u) << "no finish display after a failure";
 
   fs.FailWriteAfter(SIZE_MAX, {});
@@ -212,8 +215,10 @@ TEST_F(CreateIndexTest, CountersAreNotResetByTheRun) {
 }
 
 TEST(AddBackslashTest, AddsOneSeparator) {
-  const std::pair<std::string, std::string> cases[] = {{"", "/"}, {"/", "/"}, {"/a", "/a/"}, {"/a/", "/a/"}};
-  for (const auto& [text, expected] : cases) EXPECT_EQ(AddBackslash(Native(text)), Native(expected)) << text;
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "/"}, {"/", "/"}, {"/a", "/a/"}, {"/a/", "/a/"}};
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(AddBackslash(Native(text)), Native(expected)) << text;
 }
 
 }  // namespace

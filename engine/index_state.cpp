@@ -25,8 +25,8 @@ void EntryList::Append(std::string_view prefix, std::string_view name) {
   char* at = blocks_.back().get() + used_;
   std::copy(prefix.begin(), prefix.end(), at);
   std::copy(name.begin(), name.end(), at + prefix.size());
-  refs_.push_back(Ref{static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint32_t>(used_),
-                      static_cast<std::uint32_t>(length)});
+  refs_.push_back(Ref{static_cast<std::uint32_t>(blocks_.size() - 1),
+                      static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(length)});
   used_ += length;
 }
 
@@ -42,9 +42,7 @@ std::vector<std::string> EntryList::ToVector() const {
   return out;
 }
 
-void AddFileLength(Total& total, std::int64_t length) {
-  total = total.value_or(0) + length;
-}
+void AddFileLength(Total& total, std::int64_t length) { total = total.value_or(0) + length; }
 
 void AddSubfolderTotal(Total& total, const Total& sub) {
   // empty + empty is the number 0: a folder that entered a subfolder always

@@ -46,7 +46,7 @@ using Total = std::optional<std::int64_t>;
 
 struct IndexState {
   EntryList index_list;
-  Total total_size;             // empty until a walk returns
+  Total total_size;  // empty until a walk returns
   std::int32_t file_count = 0;
   std::int32_t folder_count = 0;
   // Folders whose walk ended early on an error (each cost one message).

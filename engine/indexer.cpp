@@ -146,7 +146,8 @@ class Walker {
   }
 
   // Returns the number of subfolders met.
-  std::size_t FolderPass(const std::string& folder, std::string_view prefix, const FolderRead& read) {
+  std::size_t FolderPass(const std::string& folder, std::string_view prefix,
+                         const FolderRead& read) {
     std::string shown;
     std::size_t met = 0;
     for (const auto& entry : read.names) {
@@ -156,7 +157,8 @@ class Walker {
         // A name ending in ".sys" that fails is skipped without a word.
         if (!EndsWithSys(entry.name)) throw;
       } catch (const std::bad_alloc&) {
-        if (!EndsWithSys(entry.name)) throw WalkFailure{platform::ErrorFromCode(platform::kErrorOutOfMemory)};
+        if (!EndsWithSys(entry.name))
+          throw WalkFailure{platform::ErrorFromCode(platform::kErrorOutOfMemory)};
       }
     }
     return met;

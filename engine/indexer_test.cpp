@@ -73,8 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, WorkedExampleTest,
     ::testing::Combine(
         ::testing::Values(
-            ExampleRow{IndexMode::kFilesByMask, true,
-                       {"intro.mp3", "Rock/solo.mp3", "Rock/Live/gig.mp3", "Jazz/swing.mp3"}, 4, 3,
+            ExampleRow{IndexMode::kFilesByMask,
+                       true,
+                       {"intro.mp3", "Rock/solo.mp3", "Rock/Live/gig.mp3", "Jazz/swing.mp3"},
+                       4,
+                       3,
                        130},
             ExampleRow{IndexMode::kFoldersOnly, true, {"Rock", "Jazz", "Rock/Live"}, 0, 3, 0},
             ExampleRow{IndexMode::kFoldersOnly, false, {"Rock", "Jazz"}, 0, 2, std::nullopt},
@@ -85,8 +88,9 @@ TEST(IndexFolderTest, ProgressShowsFoldersByPathAndFilesByName) {
   FakeFileSystem fs;
   AddMusic(fs);
   Walk walk = RunWalk(fs, IndexMode::kFilesByMask, true);
-  EXPECT_EQ(walk.host.objects, Native(Strings{"/music/Rock", "/music/Jazz", "intro.mp3", "/music/Rock/Live",
-                                              "solo.mp3", "gig.mp3", "swing.mp3"}));
+  EXPECT_EQ(walk.host.objects,
+            Native(Strings{"/music/Rock", "/music/Jazz", "intro.mp3", "/music/Rock/Live",
+                           "solo.mp3", "gig.mp3", "swing.mp3"}));
 }
 
 TEST(IndexFolderTest, EmptyFoldersAndZeroLengths) {
@@ -155,26 +159,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             FailureCase{"a failing .sys name is skipped silently",
-                        [](FakeFileSystem& fs) { fs.FailAttributes("/music/boot.sys", ErrorFromCode(EACCES)); },
+                        [](FakeFileSystem& fs) {
+                          fs.FailAttributes("/music/boot.sys", ErrorFromCode(EACCES));
+                        },
                         kAllMp3, 4, 3, 0},
             FailureCase{"upper-case .SYS is not skipped: the root's walk ends",
-                        [](FakeFileSystem& fs) { fs.FailAttributes("/music/CONFIG.SYS", ErrorFromCode(EACCES)); },
-                        {}, 0, 2, 1},
-            FailureCase{"an unreadable subfolder: the rest of the tree is indexed",
-                        [](FakeFileSystem& fs) { fs.FailListing("/music/Rock", ErrorFromCode(EACCES)); },
-                        {"intro.mp3", "Jazz/swing.mp3"}, 2, 2, 1},
+                        [](FakeFileSystem& fs) {
+                          fs.FailAttributes("/music/CONFIG.SYS", ErrorFromCode(EACCES));
+                        },
+                        {},
+                        0,
+                        2,
+                        1},
+            FailureCase{
+                "an unreadable subfolder: the rest of the tree is indexed",
+                [](FakeFileSystem& fs) { fs.FailListing("/music/Rock", ErrorFromCode(EACCES)); },
+                {"intro.mp3", "Jazz/swing.mp3"},
+                2,
+                2,
+                1},
             FailureCase{"a failing length ends that folder: its counted subfolder is not entered",
-                        [](FakeFileSystem& fs) { fs.FailLength("/music/Rock/solo.mp3", ErrorFromCode(ENOENT)); },
-                        {"intro.mp3", "Jazz/swing.mp3"}, 2, 3, 1},
+                        [](FakeFileSystem& fs) {
+                          fs.FailLength("/music/Rock/solo.mp3", ErrorFromCode(ENOENT));
+                        },
+                        {"intro.mp3", "Jazz/swing.mp3"},
+                        2,
+                        3,
+                        1},
             FailureCase{"running out of memory reading a subfolder costs that subfolder",
                         [](FakeFileSystem& fs) { fs.ExhaustMemoryReading("/music/Rock"); },
-                        {"intro.mp3", "Jazz/swing.mp3"}, 2, 2, 1},
+                        {"intro.mp3", "Jazz/swing.mp3"},
+                        2,
+                        2,
+                        1},
             FailureCase{"two failing folders, two messages",
                         [](FakeFileSystem& fs) {
                           fs.FailListing("/music/Rock/Live", ErrorFromCode(EACCES));
                           fs.FailListing("/music/Jazz", ErrorFromCode(EACCES));
                         },
-                        {"intro.mp3", "Rock/solo.mp3"}, 2, 3, 2}),
+                        {"intro.mp3", "Rock/solo.mp3"},
+                        2,
+                        3,
+                        2}),
         ::testing::Values(0u, 4u)));
 
 TEST(IndexFolderTest, RootThatCannotBeListedReportsOnce) {
@@ -191,7 +217,8 @@ TEST(IndexFolderTest, LinkBackToAnAncestorIsListedButNotEntered) {
   fs.AddFolderLink("/music/Rock/Live/Self", "/music/Rock/Live");
   for (unsigned threads : {0u, 2u}) {
     Walk walk = RunWalk(fs, IndexMode::kFoldersOnly, true, "", threads);
-    EXPECT_EQ(walk.entries, Native(Strings{"Rock", "Jazz", "Rock/Live", "Rock/Back", "Rock/Live/Self"}));
+    EXPECT_EQ(walk.entries,
+              Native(Strings{"Rock", "Jazz", "Rock/Live", "Rock/Back", "Rock/Live/Self"}));
     EXPECT_EQ(walk.folders, 5);
     EXPECT_TRUE(walk.host.messages.empty());
   }
@@ -219,7 +246,8 @@ TEST(IndexFolderTest, ReadAheadMatchesThePlainWalk) {
   for (int a = 0; a < 12; ++a) {
     for (int b = 0; b < 12; ++b) {
       const std::string dir = "/big/a" + std::to_string(a) + "/b" + std::to_string(b);
-      for (int f = 0; f < 6; ++f) fs.AddFile(dir + "/t" + std::to_string(f) + (f % 2 ? ".mp3" : ".txt"), f);
+      for (int f = 0; f < 6; ++f)
+        fs.AddFile(dir + "/t" + std::to_string(f) + (f % 2 ? ".mp3" : ".txt"), f);
       fs.AddFolder(dir + "/c/d");
     }
   }

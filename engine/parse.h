@@ -11,7 +11,7 @@ namespace vellorin::engine {
 
 // What the parameter values are computed from, read at every call.
 struct ParamContext {
-  std::string_view folder_text;     // the run's folder (native bytes)
+  std::string_view folder_text;  // the run's folder (native bytes)
   IndexMode mode = IndexMode::kFilesByMask;
   const IndexState* state = nullptr;
   platform::Clock* clock = nullptr;

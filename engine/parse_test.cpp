@@ -39,16 +39,16 @@ TEST_P(ExpandParametersTest, ExpandsAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExpandParametersTest,
-    ::testing::Values(
-        ExpandCase{"", ""}, ExpandCase{"no parameters", "no parameters"},
-        ExpandCase{"%2.%3.%5 @ %7", "05.03.2005 @ 09:07:03"}, ExpandCase{"%4|%6", "05|09:07"},
-        ExpandCase{"%0", "%0"}, ExpandCase{"%a % b", "%a % b"},
-        // The first two characters of "%%1" are stepped over whole.
-        ExpandCase{"%%1", "%%1"}, ExpandCase{"end%", "end%"},
-        // The inserted name holds "%1": never expanded again.
-        ExpandCase{"[%1]", "[Rock 50%1]"},
-        ExpandCase{"%8", "1.234.567 байт"}, ExpandCase{"%9", "42"},
-        ExpandCase{"%8 %9", "н/д 7", IndexMode::kFoldersOnly}));
+    ::testing::Values(ExpandCase{"", ""}, ExpandCase{"no parameters", "no parameters"},
+                      ExpandCase{"%2.%3.%5 @ %7", "05.03.2005 @ 09:07:03"},
+                      ExpandCase{"%4|%6", "05|09:07"}, ExpandCase{"%0", "%0"},
+                      ExpandCase{"%a % b", "%a % b"},
+                      // The first two characters of "%%1" are stepped over whole.
+                      ExpandCase{"%%1", "%%1"}, ExpandCase{"end%", "end%"},
+                      // The inserted name holds "%1": never expanded again.
+                      ExpandCase{"[%1]", "[Rock 50%1]"}, ExpandCase{"%8", "1.234.567 байт"},
+                      ExpandCase{"%9", "42"},
+                      ExpandCase{"%8 %9", "н/д 7", IndexMode::kFoldersOnly}));
 
 TEST(ExpandParameterTest, CodesOfOtherLengthsComeBackUnchanged) {
   FixedClock clock;
@@ -75,8 +75,8 @@ TEST(ExpandParameterTest, EmptyOrZeroTotalIsZeroBytes) {
 
 TEST(FolderNameTest, LastNonEmptyPiece) {
   const std::pair<std::string, std::string> cases[] = {
-      {"/music/Rock", "Rock"}, {"/music/Rock/", "Rock"}, {"/", ""},
-      {"", ""},                {"/a//", ""},             {"plain", "plain"},
+      {"/music/Rock", "Rock"}, {"/music/Rock/", "Rock"}, {"/", ""}, {"", ""}, {"/a//", ""},
+      {"plain", "plain"},
   };
   for (const auto& [folder, name] : cases) EXPECT_EQ(FolderName(folder, '/'), name) << folder;
   EXPECT_EQ(FolderName("C:\\", '\\'), "C:");

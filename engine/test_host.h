@@ -29,7 +29,7 @@ class TestHost : public Host {
   std::deque<int> answers;
 
   std::vector<Message> messages;
-  std::vector<std::string> objects;   // every current-object text
+  std::vector<std::string> objects;  // every current-object text
   std::vector<std::string> statuses;
   std::vector<int> pointers;
   int yields = 0;

@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (original.find('%') == std::string::npos) Check(expanded == original);
   // Every "%0" of the input survives expansion.
   std::size_t codes_in = 0, codes_out = 0;
-  for (std::size_t p = original.find("%0"); p != std::string::npos; p = original.find("%0", p + 2)) ++codes_in;
-  for (std::size_t p = expanded.find("%0"); p != std::string::npos; p = expanded.find("%0", p + 2)) ++codes_out;
+  for (std::size_t p = original.find("%0"); p != std::string::npos; p = original.find("%0", p + 2))
+    ++codes_in;
+  for (std::size_t p = expanded.find("%0"); p != std::string::npos; p = expanded.find("%0", p + 2))
+    ++codes_out;
   Check(codes_out >= codes_in || folder.find("%") != std::string::npos);
 
   std::string name = expanded;

@@ -62,11 +62,11 @@ TEST_F(MakeAbsoluteTest, AgainstTheWorkingFolderAndNormalisedLexically) {
     std::string path;
     std::string absolute;
   };
-  for (const Case& c : {Case{"", ""}, Case{"/", "/"}, Case{"//", "/"}, Case{"/a/b/", "/a/b"},
-                        Case{"/a//b", "/a/b"}, Case{"/a/./b/../c", "/a/c"}, Case{"/..", "/"},
-                        Case{"/a/../../b", "/b"}, Case{"/x\xFF/y", "/x\xFF/y"}, Case{".", cwd_},
-                        Case{"./", cwd_}, Case{"rel", cwd_ + "/rel"}, Case{"a//b/.", cwd_ + "/a/b"},
-                        Case{"..", parent}, Case{"../work/x/..", cwd_}}) {
+  for (const Case& c :
+       {Case{"", ""}, Case{"/", "/"}, Case{"//", "/"}, Case{"/a/b/", "/a/b"}, Case{"/a//b", "/a/b"},
+        Case{"/a/./b/../c", "/a/c"}, Case{"/..", "/"}, Case{"/a/../../b", "/b"},
+        Case{"/x\xFF/y", "/x\xFF/y"}, Case{".", cwd_}, Case{"./", cwd_}, Case{"rel", cwd_ + "/rel"},
+        Case{"a//b/.", cwd_ + "/a/b"}, Case{"..", parent}, Case{"../work/x/..", cwd_}}) {
     EXPECT_EQ(MakeAbsolute(c.path), c.absolute) << '"' << c.path << '"';
   }
 }

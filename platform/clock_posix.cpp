@@ -15,7 +15,7 @@ class PosixClock : public Clock {
     struct tm local {};
     localtime_r(&now, &local);
     return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                     local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)};
+                     local.tm_hour,        local.tm_min,     std::min(local.tm_sec, 59)};
   }
 };
 

@@ -56,8 +56,8 @@ std::string CurrentCodeset() { return nl_langinfo(CODESET); }
 bool CodesetIsUtf8(std::string_view codeset) {
   const std::string name(codeset);
   return strcasecmp(name.c_str(), "UTF-8") == 0 || strcasecmp(name.c_str(), "UTF8") == 0 ||
-         strcasecmp(name.c_str(), "ANSI_X3.4-1968") == 0 || strcasecmp(name.c_str(), "ASCII") == 0 ||
-         strcasecmp(name.c_str(), "US-ASCII") == 0;
+         strcasecmp(name.c_str(), "ANSI_X3.4-1968") == 0 ||
+         strcasecmp(name.c_str(), "ASCII") == 0 || strcasecmp(name.c_str(), "US-ASCII") == 0;
 }
 
 bool ConvertCodeset(std::string_view text, const std::string& from, const std::string& to,

@@ -25,17 +25,17 @@ TEST_P(IsValidUtf8Test, StrictForm) { EXPECT_EQ(IsValidUtf8(GetParam().bytes), G
 INSTANTIATE_TEST_SUITE_P(
     Bytes, IsValidUtf8Test,
     ::testing::Values(Utf8Case{"", true}, Utf8Case{"plain.mp3", true}, Utf8Case{"Привет Ёж", true},
-                      Utf8Case{"\xF0\x9F\x8E\xB5", true},            // U+1F3B5, four bytes
-                      Utf8Case{"\xEF\xBF\xBF", true},                // U+FFFF is a character
-                      Utf8Case{"\xF4\x8F\xBF\xBF", true},            // U+10FFFF, the last
-                      Utf8Case{"\x80", false},                       // a lone continuation
-                      Utf8Case{"\xC3", false},                       // cut short
-                      Utf8Case{"\xE2\x82", false},                   // cut short
-                      Utf8Case{"\xC0\xAF", false},                   // overlong "/"
-                      Utf8Case{"\xE0\x80\xAF", false},               // overlong "/"
-                      Utf8Case{"\xF0\x80\x80\xAF", false},           // overlong "/"
-                      Utf8Case{"\xED\xA0\x80", false},               // a surrogate
-                      Utf8Case{"\xF4\x90\x80\x80", false},           // past U+10FFFF
+                      Utf8Case{"\xF0\x9F\x8E\xB5", true},   // U+1F3B5, four bytes
+                      Utf8Case{"\xEF\xBF\xBF", true},       // U+FFFF is a character
+                      Utf8Case{"\xF4\x8F\xBF\xBF", true},   // U+10FFFF, the last
+                      Utf8Case{"\x80", false},              // a lone continuation
+                      Utf8Case{"\xC3", false},              // cut short
+                      Utf8Case{"\xE2\x82", false},          // cut short
+                      Utf8Case{"\xC0\xAF", false},          // overlong "/"
+                      Utf8Case{"\xE0\x80\xAF", false},      // overlong "/"
+                      Utf8Case{"\xF0\x80\x80\xAF", false},  // overlong "/"
+                      Utf8Case{"\xED\xA0\x80", false},      // a surrogate
+                      Utf8Case{"\xF4\x90\x80\x80", false},  // past U+10FFFF
                       Utf8Case{"\xFF", false}, Utf8Case{"ok\xD0", false}));
 
 // UTF-8 locales copy our texts and show undecodable bytes as replacement
@@ -50,8 +50,14 @@ TEST_P(EncodingUtf8LocaleTest, CopiesTextsAndRepairsUndecodableBytesForDisplay) 
   EXPECT_EQ(ToSystemEncoding("Индекс %1 — 日本"), "Индекс %1 — 日本");
   EXPECT_EQ(NativeToDisplay("Ёж.mp3"), "Ёж.mp3");
   // Each byte that does not decode is one replacement character.
-  EXPECT_EQ(NativeToDisplay("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(NativeToDisplay("\xE2\x82" "x"), "\xEF\xBF\xBD\xEF\xBF\xBD" "x");
+  EXPECT_EQ(NativeToDisplay("a\xFF"
+                            "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(NativeToDisplay("\xE2\x82"
+                            "x"),
+            "\xEF\xBF\xBD\xEF\xBF\xBD"
+            "x");
   EXPECT_EQ(NativeToDisplay("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
@@ -64,7 +70,9 @@ struct CodesetCase {
   const char* shown;   // NativeToDisplay(system)
 };
 
-void PrintTo(const CodesetCase& c, std::ostream* os) { *os << c.locale << " " << testing::Escaped(c.utf8); }
+void PrintTo(const CodesetCase& c, std::ostream* os) {
+  *os << c.locale << " " << testing::Escaped(c.utf8);
+}
 
 class EncodingCodesetTest : public ::testing::TestWithParam<CodesetCase> {};
 
@@ -77,14 +85,17 @@ TEST_P(EncodingCodesetTest, ConvertsThroughTheLocaleCodeset) {
   EXPECT_EQ(NativeToDisplay(c.system), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codesets, EncodingCodesetTest,
-    ::testing::Values(
-        // Cyrillic both ways; characters CP1251 lacks become "?".
-        CodesetCase{"ru_RU.CP1251", "Привет, Ёж €", "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6 \x88", "Привет, Ёж €"},
-        CodesetCase{"ru_RU.CP1251", "日本 ok", "?? ok", "?? ok"},
-        CodesetCase{"ru_RU.CP1251", "a\xFF" "b", "a?b", "a?b"},  // our text not UTF-8: one "?" a byte
-        CodesetCase{"ru_RU.KOI8-R", "Ёж", "\xB3\xD6", "Ёж"}));
+INSTANTIATE_TEST_SUITE_P(Codesets, EncodingCodesetTest,
+                         ::testing::Values(
+                             // Cyrillic both ways; characters CP1251 lacks become "?".
+                             CodesetCase{"ru_RU.CP1251", "Привет, Ёж €",
+                                         "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6 \x88", "Привет, Ёж €"},
+                             CodesetCase{"ru_RU.CP1251", "日本 ok", "?? ok", "?? ok"},
+                             CodesetCase{"ru_RU.CP1251",
+                                         "a\xFF"
+                                         "b",
+                                         "a?b", "a?b"},  // our text not UTF-8: one "?" a byte
+                             CodesetCase{"ru_RU.KOI8-R", "Ёж", "\xB3\xD6", "Ёж"}));
 
 TEST(EncodingCodesetDisplayTest, UndecodableNativeBytesBecomeReplacementCharacters) {
   LocaleScope scope;

@@ -16,7 +16,8 @@ std::string NativeToDisplay(std::string_view native) {
   // Unpaired surrogates are kept in native names but cannot be shown.
   for (std::size_t i = 0; i < wide.size(); ++i) {
     const wchar_t u = wide[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+        wide[i + 1] <= 0xDFFF) {
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       wide[i] = 0xFFFD;

@@ -18,9 +18,11 @@ TEST(WideText, NarrowAndWidenAreExactInverses) {
   const std::wstring cases[] = {
       L"",
       L"plain",
-      L"\x041F\x0435\x0441\x043D\x044F",   // Песня
-      L"\xD83C\xDFB5 note",                // a pair: U+1F3B5
-      L"\xD800", L"a\xDC00z", L"\xDBFF\xDBFF",  // unpaired surrogates
+      L"\x041F\x0435\x0441\x043D\x044F",  // Песня
+      L"\xD83C\xDFB5 note",               // a pair: U+1F3B5
+      L"\xD800",
+      L"a\xDC00z",
+      L"\xDBFF\xDBFF",  // unpaired surrogates
   };
   for (const auto& wide : cases) EXPECT_EQ(Widen(Narrow(wide)), wide);
   EXPECT_EQ(Narrow(L"\x041F\xD83C\xDFB5"), "П\xF0\x9F\x8E\xB5");
@@ -33,8 +35,8 @@ TEST(WideText, MalformedBytesWidenToReplacement) {
     std::wstring wide;
   } cases[] = {
       {"\xFF", L"\xFFFD"},
-      {"a\xC3", L"a\xFFFD"},                // cut short
-      {"\xC0\xAF", L"\xFFFD\xFFFD"},        // overlong "/"
+      {"a\xC3", L"a\xFFFD"},                              // cut short
+      {"\xC0\xAF", L"\xFFFD\xFFFD"},                      // overlong "/"
       {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},  // past U+10FFFF
   };
   for (const auto& c : cases) EXPECT_EQ(Widen(c.bytes), c.wide) << c.bytes;
@@ -97,9 +99,11 @@ TEST_F(AnsiCodePage1251, UnrepresentableCharactersBecomeTheSubstituteNotALookAli
     std::string system;
   } cases[] = {
       {"日本", "??"},
-      {"café", "caf?"},               // best fit would give "cafe"
-      {"a\xEF\xBC\xBC" "b", "a?b"},   // fullwidth backslash must not become "\"
-      {"\xED\xA0\x80", "?"},          // an unpaired surrogate
+      {"café", "caf?"},  // best fit would give "cafe"
+      {"a\xEF\xBC\xBC"
+       "b",
+       "a?b"},                // fullwidth backslash must not become "\"
+      {"\xED\xA0\x80", "?"},  // an unpaired surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(NativeToSystem(c.native), c.system) << c.native;
 }

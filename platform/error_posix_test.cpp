@@ -12,16 +12,18 @@ TEST(ErrorFromCodeTest, CommonCodesHaveRussianDescriptions) {
     int code;
     const char* description;
   };
-  for (const Case& c : {Case{ENOENT, "Файл или папка не найдены"}, Case{EACCES, "Отказано в доступе"},
-                        Case{ENOSPC, "Недостаточно места на диске"}, Case{kErrorOverflow, "Переполнение"},
-                        Case{kErrorOutOfMemory, "Недостаточно памяти"}}) {
+  for (const Case& c :
+       {Case{ENOENT, "Файл или папка не найдены"}, Case{EACCES, "Отказано в доступе"},
+        Case{ENOSPC, "Недостаточно места на диске"}, Case{kErrorOverflow, "Переполнение"},
+        Case{kErrorOutOfMemory, "Недостаточно памяти"}}) {
     const Error error = ErrorFromCode(c.code);
     EXPECT_EQ(error.number, c.code);
     EXPECT_EQ(error.description, c.description);
   }
   // The rest of the usual file-system failures have texts of their own.
   const std::string generic_start = ErrorFromCode(4242).description.substr(0, 10);
-  for (int code : {EISDIR, ENOTDIR, EROFS, ELOOP, ENAMETOOLONG, EMFILE, EIO, EEXIST, EPERM, EDQUOT, EFBIG}) {
+  for (int code :
+       {EISDIR, ENOTDIR, EROFS, ELOOP, ENAMETOOLONG, EMFILE, EIO, EEXIST, EPERM, EDQUOT, EFBIG}) {
     const std::string description = ErrorFromCode(code).description;
     EXPECT_FALSE(description.empty()) << code;
     EXPECT_NE(description.substr(0, 10), generic_start) << code;

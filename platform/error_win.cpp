@@ -28,9 +28,11 @@ constexpr Description kDescriptions[] = {
     {ERROR_WRITE_PROTECT, "Носитель защищен от записи."},
     {ERROR_NOT_READY, "Устройство не готово."},
     {ERROR_CRC, "Ошибка в данных (CRC)."},
-    {ERROR_SHARING_VIOLATION, "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом."},
+    {ERROR_SHARING_VIOLATION,
+     "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом."},
     {ERROR_LOCK_VIOLATION,
-     "Процесс не может получить доступ к файлу, так как часть этого файла заблокирована другим процессом."},
+     "Процесс не может получить доступ к файлу, так как часть этого файла заблокирована другим "
+     "процессом."},
     {ERROR_HANDLE_DISK_FULL, "Диск заполнен."},
     {ERROR_BAD_NETPATH, "Не найден сетевой путь."},
     {ERROR_NETNAME_DELETED, "Указанное сетевое имя более недоступно."},
@@ -56,13 +58,14 @@ constexpr Description kDescriptions[] = {
 std::string SystemDescription(int code) {
   wchar_t* buffer = nullptr;
   const DWORD len = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(code), MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&buffer), 0,
-      nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT),
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   if (len == 0 || buffer == nullptr) return {};
   std::wstring text(buffer, len);
   LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+    text.pop_back();
   return Narrow(text);
 }
 

@@ -34,7 +34,8 @@ FakeFileSystem::Node& FakeFileSystem::Ensure(const std::string& raw, bool is_fol
   return node;
 }
 
-const FakeFileSystem::Node* FakeFileSystem::Find(const std::string& raw, std::string* resolved_path) const {
+const FakeFileSystem::Node* FakeFileSystem::Find(const std::string& raw,
+                                                 std::string* resolved_path) const {
   std::string path = Strip(raw);
   if (auto direct = nodes_.find(path); direct != nodes_.end()) {
     const std::string& target = direct->second.link_target;
@@ -49,7 +50,8 @@ const FakeFileSystem::Node* FakeFileSystem::Find(const std::string& raw, std::st
     std::size_t next = path.find('/', pos);
     if (next == std::string::npos) next = path.size();
     if (next > pos) {
-      std::string candidate = (resolved == "/" ? "" : resolved) + "/" + path.substr(pos, next - pos);
+      std::string candidate =
+          (resolved == "/" ? "" : resolved) + "/" + path.substr(pos, next - pos);
       auto it = nodes_.find(candidate);
       if (it == nodes_.end()) return nullptr;
       resolved = it->second.link_target.empty() ? candidate : it->second.link_target;
@@ -163,7 +165,8 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
     const std::string child_path = base + "/" + name;
     const Node& child = nodes_.at(child_path);
     ListedName listed{name, child.is_folder ? EntryKind::kDirectory : EntryKind::kNotDirectory, {}};
-    if (child.attribute_error) listed = ListedName{name, EntryKind::kUnknown, child.attribute_error};
+    if (child.attribute_error)
+      listed = ListedName{name, EntryKind::kUnknown, child.attribute_error};
     if (matcher && listed.kind != EntryKind::kDirectory && matcher->Matches(name)) {
       ListedFile file{name, {}, child.length};
       if (child.attribute_error) file.error = child.attribute_error;

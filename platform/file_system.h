@@ -35,7 +35,7 @@ enum class EntryKind : std::uint8_t {
 struct ListedName {
   std::string name;  // native bytes, no folder
   EntryKind kind = EntryKind::kUnknown;
-  Error error;       // set when kind is kUnknown
+  Error error;  // set when kind is kUnknown
 };
 
 // A name of the file pass with its length query's result.
@@ -63,8 +63,8 @@ struct FolderRead {
 // link itself).
 struct Attributes {
   Error error;
-  int bits = 0;      // kAttr* bits
-  DirId id;          // valid when bits has kAttrDirectory
+  int bits = 0;  // kAttr* bits
+  DirId id;      // valid when bits has kAttrDirectory
 };
 
 struct Length {

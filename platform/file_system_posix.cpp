@@ -242,8 +242,12 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     const std::string_view name_view(name);
 
-    RawEntry raw{std::uint32_t(arena.size()), std::uint32_t(name_view.size()), EntryKind::kNotDirectory,
-                 false, 0, 0};
+    RawEntry raw{std::uint32_t(arena.size()),
+                 std::uint32_t(name_view.size()),
+                 EntryKind::kNotDirectory,
+                 false,
+                 0,
+                 0};
     bool have_stat = false;
     if (entry->d_type == DT_DIR) {
       raw.kind = EntryKind::kDirectory;
@@ -283,7 +287,8 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
     const RawEntry& raw = entries[index];
     Error error = ErrorFromCode(raw.error);
     if (raw.matched) {
-      read.files.push_back(ListedFile{std::string(views[index]), error, raw.error == 0 ? raw.length_bytes : 0});
+      read.files.push_back(
+          ListedFile{std::string(views[index]), error, raw.error == 0 ? raw.length_bytes : 0});
     }
     read.names.push_back(ListedName{std::string(views[index]), raw.kind,
                                     raw.kind == EntryKind::kUnknown ? std::move(error) : Error{}});
@@ -313,7 +318,8 @@ Attributes PosixFileSystem::GetAttributes(const std::string& path) {
 
 Length PosixFileSystem::GetLength(const std::string& path) {
   struct stat st;
-  if (const int error = StatFollowing(AT_FDCWD, path.c_str(), &st)) return Length{ErrorFromCode(error), 0};
+  if (const int error = StatFollowing(AT_FDCWD, path.c_str(), &st))
+    return Length{ErrorFromCode(error), 0};
   return Length{{}, static_cast<std::int64_t>(st.st_size)};
 }
 
@@ -327,7 +333,8 @@ bool PosixFileSystem::CanOpenForReading(const std::string& path) {
   return readable;
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::OpenForOutput(const std::string& path_in, Error* error) {
+std::unique_ptr<OutputFile> PosixFileSystem::OpenForOutput(const std::string& path_in,
+                                                           Error* error) {
   // Through a link to a file, the file it leads to is the one replaced, as
   // opening the link for output would write that file.
   std::string path = path_in;

@@ -140,7 +140,8 @@ TEST_F(RealFolderTest, MasksAreCompiledOncePerMaskAcrossThreads) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 40; ++round) {
         const int m = (t + round) % 4;
-        if (RealFileSystem().ReadFolder(tree_.root(), &masks[m]).files.size() != expected[m]) ++wrong[t];
+        if (RealFileSystem().ReadFolder(tree_.root(), &masks[m]).files.size() != expected[m])
+          ++wrong[t];
       }
     });
   }
@@ -162,31 +163,31 @@ TEST(RealFolderPermissionTest, UnreadableAndUnsearchableFolders) {
   TempTree tree;
   ASSERT_TRUE(tree.ok());
   testing::RunUnprivileged(tree, [&] {
-  ASSERT_EQ(mkdir(tree.Path("closed").c_str(), 0755), 0);
-  ASSERT_EQ(chmod(tree.Path("closed").c_str(), 0), 0);
-  EXPECT_EQ(RealFileSystem().ReadFolder(tree.Path("closed/"), nullptr).error.number, EACCES);
+    ASSERT_EQ(mkdir(tree.Path("closed").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tree.Path("closed").c_str(), 0), 0);
+    EXPECT_EQ(RealFileSystem().ReadFolder(tree.Path("closed/"), nullptr).error.number, EACCES);
 
-  // Names can be read but not looked up: the kinds the listing gives stand,
-  // a link cannot be followed, and no length can be had.
-  ASSERT_EQ(mkdir(tree.Path("listable").c_str(), 0755), 0);
-  tree.Write("listable/song.mp3", "123");
-  ASSERT_EQ(mkdir(tree.Path("listable/sub").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("sub", tree.Path("listable/link").c_str()), 0);
-  ASSERT_EQ(chmod(tree.Path("listable").c_str(), 0444), 0);
-  const std::string mask = "*";
-  const FolderRead read = RealFileSystem().ReadFolder(tree.Path("listable/"), &mask);
-  ASSERT_FALSE(read.error);
-  ASSERT_EQ(read.names.size(), 3u);
-  EXPECT_EQ(read.names[0].name, "link");
-  EXPECT_EQ(read.names[0].kind, EntryKind::kUnknown);
-  EXPECT_EQ(read.names[0].error.number, EACCES);
-  EXPECT_EQ(read.names[1].kind, EntryKind::kNotDirectory);
-  EXPECT_EQ(read.names[2].kind, EntryKind::kDirectory);
-  // An entry of unknown kind counts as a file, and fails like its query.
-  ASSERT_EQ(read.files.size(), 2u);
-  EXPECT_EQ(read.files[0].error.number, EACCES);
-  EXPECT_EQ(read.files[1].name, "song.mp3");
-  EXPECT_EQ(read.files[1].error.number, EACCES);
+    // Names can be read but not looked up: the kinds the listing gives stand,
+    // a link cannot be followed, and no length can be had.
+    ASSERT_EQ(mkdir(tree.Path("listable").c_str(), 0755), 0);
+    tree.Write("listable/song.mp3", "123");
+    ASSERT_EQ(mkdir(tree.Path("listable/sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("sub", tree.Path("listable/link").c_str()), 0);
+    ASSERT_EQ(chmod(tree.Path("listable").c_str(), 0444), 0);
+    const std::string mask = "*";
+    const FolderRead read = RealFileSystem().ReadFolder(tree.Path("listable/"), &mask);
+    ASSERT_FALSE(read.error);
+    ASSERT_EQ(read.names.size(), 3u);
+    EXPECT_EQ(read.names[0].name, "link");
+    EXPECT_EQ(read.names[0].kind, EntryKind::kUnknown);
+    EXPECT_EQ(read.names[0].error.number, EACCES);
+    EXPECT_EQ(read.names[1].kind, EntryKind::kNotDirectory);
+    EXPECT_EQ(read.names[2].kind, EntryKind::kDirectory);
+    // An entry of unknown kind counts as a file, and fails like its query.
+    ASSERT_EQ(read.files.size(), 2u);
+    EXPECT_EQ(read.files[0].error.number, EACCES);
+    EXPECT_EQ(read.files[1].name, "song.mp3");
+    EXPECT_EQ(read.files[1].error.number, EACCES);
   });
 }
 
@@ -212,10 +213,11 @@ TEST_F(RealFolderTest, AttributesFollowLinks) {
     std::string path;
     int bits;
   };
-  for (const Case& c : {Case{"Sub", kAttrDirectory}, Case{"dirlink", kAttrDirectory},
-                        Case{"Sub/", kAttrDirectory}, Case{".git/", kAttrDirectory | kAttrHidden},
-                        Case{"b.mp3", 0}, Case{".hidden.mp3", kAttrHidden}, Case{"c.txt", kAttrReadOnly},
-                        Case{"dangling.mp3", 0}, Case{"loop.mp3", 0}, Case{"pipe.mp3", 0}}) {
+  for (const Case& c :
+       {Case{"Sub", kAttrDirectory}, Case{"dirlink", kAttrDirectory}, Case{"Sub/", kAttrDirectory},
+        Case{".git/", kAttrDirectory | kAttrHidden}, Case{"b.mp3", 0},
+        Case{".hidden.mp3", kAttrHidden}, Case{"c.txt", kAttrReadOnly}, Case{"dangling.mp3", 0},
+        Case{"loop.mp3", 0}, Case{"pipe.mp3", 0}}) {
     const Attributes attributes = fs.GetAttributes(tree_.Path(c.path));
     EXPECT_FALSE(attributes.error) << c.path;
     EXPECT_EQ(attributes.bits, c.bits) << c.path;

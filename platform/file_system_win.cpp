@@ -14,18 +14,23 @@ namespace vellorin::platform {
 
 namespace {
 
-constexpr DWORD kRuleBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+constexpr DWORD kRuleBits =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 constexpr DWORD kFolderPassSet = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN;
-constexpr DWORD kFilePassSet = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+constexpr DWORD kFilePassSet =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // An entry with none of hidden, system, directory always matches; one with any
 // of them only if the set holds each it carries.
-bool MatchesAttributeSet(DWORD attributes, DWORD set) { return (attributes & kRuleBits & ~set) == 0; }
+bool MatchesAttributeSet(DWORD attributes, DWORD set) {
+  return (attributes & kRuleBits & ~set) == 0;
+}
 
 Error LastError() { return ErrorFromCode(static_cast<int>(GetLastError())); }
 
 std::int64_t FindDataLength(const WIN32_FIND_DATAW& data) {
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                   data.nFileSizeLow);
 }
 
 // Owns a handle and closes it with the function that belongs to its kind.
@@ -51,8 +56,9 @@ using FindHandle = Owned<FindClose>;
 
 // Opens a path for queries only (no read or write access); folders too.
 HANDLE OpenForQuery(const std::wstring& path) {
-  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 bool QueryId(const std::wstring& path, DirId* id, Error* error) {
@@ -75,9 +81,11 @@ Length QueryLength(const std::wstring& path) {
   if (h.ok() && GetFileSizeEx(h.get(), &size)) return Length{{}, size.QuadPart};
   const Error open_error = LastError();
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return Length{open_error, 0};
-  return Length{{}, static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                                              data.nFileSizeLow)};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    return Length{open_error, 0};
+  return Length{{},
+                static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                          data.nFileSizeLow)};
 }
 
 // Runs one listing of pattern, calling take(find data) for every name. An
@@ -89,7 +97,9 @@ Error List(const std::wstring& pattern, Take&& take) {
   FindHandle find(FindFirstFileW(pattern.c_str(), &data));
   if (!find.ok()) {
     const DWORD code = GetLastError();
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES ? Error{} : ErrorFromCode(static_cast<int>(code));
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES
+               ? Error{}
+               : ErrorFromCode(static_cast<int>(code));
   }
   do {
     take(data);
@@ -98,14 +108,19 @@ Error List(const std::wstring& pattern, Take&& take) {
   return code == ERROR_NO_MORE_FILES ? Error{} : ErrorFromCode(static_cast<int>(code));
 }
 
-bool IsDotOrDotDot(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
+bool IsDotOrDotDot(const wchar_t* name) {
+  return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
+}
 
 class WindowsOutputFile : public OutputFile {
  public:
   // temp empty: writing in place into target. target_attributes:
   // INVALID_FILE_ATTRIBUTES when there is no file to replace.
   WindowsOutputFile(HANDLE file, std::wstring target, std::wstring temp, DWORD target_attributes)
-      : file_(file), target_(std::move(target)), temp_(std::move(temp)), target_attributes_(target_attributes) {}
+      : file_(file),
+        target_(std::move(target)),
+        temp_(std::move(temp)),
+        target_attributes_(target_attributes) {}
 
   ~WindowsOutputFile() override {
     if (file_.ok()) CloseHandle(file_.release());
@@ -132,8 +147,8 @@ class WindowsOutputFile : public OutputFile {
     } else {
       // ReplaceFileW keeps the replaced file's security; its attributes are
       // set again, as not every implementation carries them over.
-      if (!ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                        nullptr)) {
+      if (!ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                        nullptr, nullptr)) {
         return LastError();
       }
       SetFileAttributesW(target_.c_str(), target_attributes_);
@@ -148,9 +163,11 @@ class WindowsOutputFile : public OutputFile {
   Error Flush() {
     std::size_t done = 0;
     while (done < buffer_.size()) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 30));
+      const DWORD chunk =
+          static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 30));
       DWORD written = 0;
-      if (!WriteFile(file_.get(), buffer_.data() + done, chunk, &written, nullptr)) return LastError();
+      if (!WriteFile(file_.get(), buffer_.data() + done, chunk, &written, nullptr))
+        return LastError();
       done += written;
     }
     buffer_.clear();
@@ -169,7 +186,8 @@ class WindowsOutputFile : public OutputFile {
 std::wstring TempPathBeside(const std::wstring& target) {
   static std::atomic<unsigned> counter{0};
   const std::size_t slash = target.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+  const std::wstring folder =
+      slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
   wchar_t name[32];
   swprintf(name, 32, L".~vl%04x%04x.tmp", static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF),
            counter.fetch_add(1) & 0xFFFF);
@@ -184,14 +202,17 @@ class WindowsFileSystem : public FileSystem {
     // Folder pass: directories and hidden entries; the directory bit comes
     // from a query of each name, whose failure the walker judges.
     read.error = List(folder + L"*", [&](const WIN32_FIND_DATAW& data) {
-      if (IsDotOrDotDot(data.cFileName) || !MatchesAttributeSet(data.dwFileAttributes, kFolderPassSet)) return;
+      if (IsDotOrDotDot(data.cFileName) ||
+          !MatchesAttributeSet(data.dwFileAttributes, kFolderPassSet))
+        return;
       ListedName entry;
       entry.name = Narrow(data.cFileName);
       const DWORD attributes = GetFileAttributesW((folder + data.cFileName).c_str());
       if (attributes == INVALID_FILE_ATTRIBUTES) {
         entry.error = LastError();
       } else {
-        entry.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory : EntryKind::kNotDirectory;
+        entry.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory
+                                                             : EntryKind::kNotDirectory;
       }
       read.names.push_back(std::move(entry));
     });
@@ -217,8 +238,9 @@ class WindowsFileSystem : public FileSystem {
   Length GetLength(const std::string& path) override { return QueryLength(ToWinPath(path)); }
 
   bool CanOpenForReading(const std::string& path) override {
-    Handle h(CreateFileW(ToParsedWinPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle h(CreateFileW(ToParsedWinPath(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
     return h.ok();
   }
 
@@ -234,8 +256,8 @@ class WindowsFileSystem : public FileSystem {
         *error = ErrorFromCode(ERROR_ACCESS_DENIED);
         return nullptr;
       }
-      Handle probe(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+      Handle probe(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!probe.ok()) {
         *error = LastError();
         return nullptr;
@@ -243,16 +265,19 @@ class WindowsFileSystem : public FileSystem {
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::wstring temp = TempPathBeside(target);
-      HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-      if (h != INVALID_HANDLE_VALUE) return std::make_unique<WindowsOutputFile>(h, target, std::move(temp), target_attributes);
+      HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_HIDDEN, nullptr);
+      if (h != INVALID_HANDLE_VALUE)
+        return std::make_unique<WindowsOutputFile>(h, target, std::move(temp), target_attributes);
       const DWORD code = GetLastError();
       if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
       if (!exists) break;
       // The folder takes no new file: the existing one is written in place.
-      HANDLE in_place = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+      HANDLE in_place = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (in_place == INVALID_HANDLE_VALUE) break;
-      return std::make_unique<WindowsOutputFile>(in_place, target, std::wstring(), target_attributes);
+      return std::make_unique<WindowsOutputFile>(in_place, target, std::wstring(),
+                                                 target_attributes);
     }
     *error = LastError();
     return nullptr;

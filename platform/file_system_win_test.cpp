@@ -58,7 +58,8 @@ class WinFolder : public ::testing::Test {
 
   void MakeFile(const std::string& name, const std::string& bytes = "", DWORD attributes = 0) {
     const std::wstring path = ToWinPath(Path(name));
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE) << name << ": " << GetLastError();
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
@@ -77,8 +78,8 @@ class WinFolder : public ::testing::Test {
   }
 
   std::string Content(const std::string& name) const {
-    HANDLE h = CreateFileW(ToWinPath(Path(name)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+    HANDLE h = CreateFileW(ToWinPath(Path(name)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return "<missing>";
     std::string out(4096, '\0');
     DWORD got = 0;
@@ -142,8 +143,10 @@ TEST_F(WinFolder, ListingAppliesTheAttributeRuleOfEachPass) {
   const FolderRead read = fs_.ReadFolder(root_, &all);
   ASSERT_TRUE(read.error.ok()) << read.error.description;
   // Folder pass (directories and hidden): whatever carries system is left out.
-  EXPECT_EQ(FolderPassNames(read, EntryKind::kDirectory), (Names{"sub", "hidden-sub", "readonly-sub"}));
-  EXPECT_EQ(FolderPassNames(read, EntryKind::kNotDirectory), (Names{"plain.txt", "hidden.txt", "readonly.txt"}));
+  EXPECT_EQ(FolderPassNames(read, EntryKind::kDirectory),
+            (Names{"sub", "hidden-sub", "readonly-sub"}));
+  EXPECT_EQ(FolderPassNames(read, EntryKind::kNotDirectory),
+            (Names{"plain.txt", "hidden.txt", "readonly.txt"}));
   EXPECT_EQ(FolderPassNames(read, EntryKind::kUnknown), Names{});
   // File pass (read-only, hidden, system): every file, no directory.
   EXPECT_EQ(FilePassNames(read),
@@ -191,8 +194,8 @@ TEST_F(WinFolder, MasksAreMatchedByTheSystem) {
 TEST_F(WinFolder, NamesComeBackExactly) {
   // Cyrillic, a character outside the BMP, blanks and a trailing dot, which
   // Win32 parsing would drop from a path.
-  const std::vector<std::string> names = {"Песня про ёлку.mp3", "nota \xF0\x9F\x8E\xB5.mp3", "ends in dot.",
-                                          "ends in blank "};
+  const std::vector<std::string> names = {"Песня про ёлку.mp3", "nota \xF0\x9F\x8E\xB5.mp3",
+                                          "ends in dot.", "ends in blank "};
   for (const auto& name : names) MakeFile(name, "abc");
   MakeDir("folder.");
   const std::string all = "*";
@@ -210,7 +213,8 @@ TEST_F(WinFolder, LengthsAreSixtyFourBit) {
   MakeFile("big.bin");
   const std::int64_t five_gib = std::int64_t{5} << 30;
   {
-    HANDLE h = CreateFileW(ToWinPath(Path("big.bin")).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(ToWinPath(Path("big.bin")).c_str(), GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD ignored = 0;
     DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
@@ -312,7 +316,8 @@ TEST_F(WinOutput, NewFileAppearsOnCommitOnly) {
   out.reset();
   EXPECT_EQ(Content("index.txt"), "line\r\n");
   EXPECT_EQ(AllNames(), Names{"index.txt"}) << "no temporary file is left";
-  EXPECT_EQ(GetFileAttributesW(ToWinPath(Path("index.txt")).c_str()) & kH, 0u) << "the index is not hidden";
+  EXPECT_EQ(GetFileAttributesW(ToWinPath(Path("index.txt")).c_str()) & kH, 0u)
+      << "the index is not hidden";
 }
 
 TEST_F(WinOutput, ReplacingKeepsTheOldFileUntilCommitAndItsAttributes) {
@@ -326,7 +331,8 @@ TEST_F(WinOutput, ReplacingKeepsTheOldFileUntilCommitAndItsAttributes) {
   out.reset();
   EXPECT_EQ(Content("index.txt"), "new");
   EXPECT_EQ(AllNames(), Names{"index.txt"});
-  EXPECT_NE(GetFileAttributesW(ToWinPath(Path("index.txt")).c_str()) & kH, 0u) << "the replaced file's attributes";
+  EXPECT_NE(GetFileAttributesW(ToWinPath(Path("index.txt")).c_str()) & kH, 0u)
+      << "the replaced file's attributes";
 }
 
 TEST_F(WinOutput, AbandonedFileLeavesTheOldOneExactly) {

@@ -23,7 +23,8 @@ std::string LocaleGroupSeparator() {
   if (separator.empty()) return ",";
   const std::string system_codeset = CurrentCodeset();
   const bool numeric_utf8 = CodesetIsUtf8(numeric_codeset);
-  if (numeric_utf8 == CodesetIsUtf8(system_codeset) && (numeric_utf8 || numeric_codeset == system_codeset)) {
+  if (numeric_utf8 == CodesetIsUtf8(system_codeset) &&
+      (numeric_utf8 || numeric_codeset == system_codeset)) {
     return separator;
   }
   std::string converted;

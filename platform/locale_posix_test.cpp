@@ -27,8 +27,8 @@ TEST_P(LocaleGroupSeparatorTest, ReadsTheLocaleSeparatorInItsCodeset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, LocaleGroupSeparatorTest,
-    ::testing::Values(SeparatorCase{"C", ","},            // none defined
-                      SeparatorCase{"C.UTF-8", ","},      // none defined
+    ::testing::Values(SeparatorCase{"C", ","},        // none defined
+                      SeparatorCase{"C.UTF-8", ","},  // none defined
                       SeparatorCase{"en_US.UTF-8", ","}, SeparatorCase{"de_DE.UTF-8", "."},
                       SeparatorCase{"ru_RU.UTF-8", "\xE2\x80\xAF"},  // U+202F
                       SeparatorCase{"ru_RU.CP1251", "\xA0"}));       // no-break space in CP1251
@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
 // separator reaches the caller in the system encoding.
 TEST(LocaleGroupSeparatorMixedTest, ConvertsFromTheNumericLocaleCodeset) {
   LocaleScope scope;
-  if (!scope.Use("ru_RU.CP1251") || !scope.Use("ru_RU.UTF-8")) GTEST_SKIP() << "locales cannot be made here";
+  if (!scope.Use("ru_RU.CP1251") || !scope.Use("ru_RU.UTF-8"))
+    GTEST_SKIP() << "locales cannot be made here";
   ASSERT_TRUE(setlocale(LC_NUMERIC, "ru_RU.CP1251"));
   EXPECT_EQ(LocaleGroupSeparator(), "\xC2\xA0");  // U+00A0 in UTF-8
 }

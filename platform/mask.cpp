@@ -65,7 +65,8 @@ MaskMatcher::MaskMatcher(std::string_view mask) {
   if (AllRuns(pattern_) || (has_dot_star_ && AllRuns(without_dot_star_))) {
     kind_ = Kind::kAll;
   } else if (!has_dot_star_ && pattern_.size() >= 2 && pattern_[0] == kAnyRun &&
-             std::all_of(pattern_.begin() + 1, pattern_.end(), [](char32_t u) { return u < 0x80; })) {
+             std::all_of(pattern_.begin() + 1, pattern_.end(),
+                         [](char32_t u) { return u < 0x80; })) {
     kind_ = Kind::kSuffix;
   }
 }

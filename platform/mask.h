@@ -25,9 +25,9 @@ class MaskMatcher {
 
  private:
   enum class Kind : unsigned char {
-    kAll,      // matches every name
-    kNone,     // matches no name
-    kSuffix,   // "*" followed by ASCII literals only, the common "*.mp3"
+    kAll,     // matches every name
+    kNone,    // matches no name
+    kSuffix,  // "*" followed by ASCII literals only, the common "*.mp3"
     kGeneral,
   };
   using Units = std::vector<char32_t>;

@@ -33,25 +33,28 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"*.mp3", "mp3", false}, MaskCase{"*.mp3", "song.mp3.bak", false},
                       MaskCase{"*.mp3", "song.mp33", false}, MaskCase{"*.tar.gz", "a.TAR.GZ", true},
                       MaskCase{"*", ".hidden", true}, MaskCase{"**", "x", true},
-                      MaskCase{"a*", "A", true}, MaskCase{"*b*", "abc", true}, MaskCase{"*b*", "ac", false},
-                      MaskCase{"a?c", "abc", true}, MaskCase{"a?c", "ac", false}, MaskCase{"a?c", "abbc", false},
-                      MaskCase{"?", "a", true}, MaskCase{"?", "ab", false}, MaskCase{"?*?", "a", false},
-                      MaskCase{"?*?", "ab", true}, MaskCase{"a*b*c", "aXbYbZc", true},
-                      MaskCase{"a*b*c", "aXbYbZ", false}));
+                      MaskCase{"a*", "A", true}, MaskCase{"*b*", "abc", true},
+                      MaskCase{"*b*", "ac", false}, MaskCase{"a?c", "abc", true},
+                      MaskCase{"a?c", "ac", false}, MaskCase{"a?c", "abbc", false},
+                      MaskCase{"?", "a", true}, MaskCase{"?", "ab", false},
+                      MaskCase{"?*?", "a", false}, MaskCase{"?*?", "ab", true},
+                      MaskCase{"a*b*c", "aXbYbZc", true}, MaskCase{"a*b*c", "aXbYbZ", false}));
 
 // "[", "]" and "\" are plain characters; "/" in a mask matches nothing.
 INSTANTIATE_TEST_SUITE_P(
     Literals, MaskTest,
     ::testing::Values(MaskCase{"[ab].txt", "[ab].txt", true}, MaskCase{"[ab].txt", "a.txt", false},
                       MaskCase{"a\\b", "a\\b", true}, MaskCase{"a\\*", "a\\x", true},
-                      MaskCase{"a\\*", "ax", false}, MaskCase{"a/b", "a/b", false}, MaskCase{"*/", "x", false},
-                      MaskCase{"/", "x", false}, MaskCase{"", "anything", true}, MaskCase{"", ".x", true}));
+                      MaskCase{"a\\*", "ax", false}, MaskCase{"a/b", "a/b", false},
+                      MaskCase{"*/", "x", false}, MaskCase{"/", "x", false},
+                      MaskCase{"", "anything", true}, MaskCase{"", ".x", true}));
 
 // A mask ending in ".*" also matches what the mask without it matches.
 INSTANTIATE_TEST_SUITE_P(
     DotStar, MaskTest,
     ::testing::Values(MaskCase{"*.*", "readme", true}, MaskCase{"*.*", "a.b", true},
-                      MaskCase{"readme.*", "readme", true}, MaskCase{"readme.*", "README.txt", true},
+                      MaskCase{"readme.*", "readme", true},
+                      MaskCase{"readme.*", "README.txt", true},
                       MaskCase{"readme.*", "readme.", true}, MaskCase{"readme.*", "readmex", false},
                       MaskCase{"*.*.*", "a.b", true}, MaskCase{"*.*.*", "ab", false},
                       MaskCase{"a?.*", "ab", true}, MaskCase{"a?.*", "a", false},
@@ -61,24 +64,35 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Unicode, MaskTest,
     ::testing::Values(MaskCase{"Песня*", "песня 1.mp3", true}, MaskCase{"ЁЖ*", "ёжик", true},
-                      MaskCase{"*е*", "ЁЖ", false},              // Ё is not Е
-                      MaskCase{"?ж", "ёж", true},                // one character, two bytes
-                      MaskCase{"???", "ёж", false},
-                      MaskCase{"ß*", "ß.txt", true}, MaskCase{"ß*", "SS.txt", false},
-                      MaskCase{"ß*", "ẞ.txt", false},            // simple mapping: ß stays
+                      MaskCase{"*е*", "ЁЖ", false},  // Ё is not Е
+                      MaskCase{"?ж", "ёж", true},    // one character, two bytes
+                      MaskCase{"???", "ёж", false}, MaskCase{"ß*", "ß.txt", true},
+                      MaskCase{"ß*", "SS.txt", false},
+                      MaskCase{"ß*", "ẞ.txt", false},  // simple mapping: ß stays
                       MaskCase{"I*", "ı.txt", true}, MaskCase{"i*", "ı.txt", true},
                       MaskCase{"i*", "İ.txt", false},
-                      MaskCase{"*.is", "x.ıſ", true},            // non-ASCII uppercasing to ASCII
-                      MaskCase{"*.MP3", "x.mp\xD0\x83", false},
-                      MaskCase{"*😀", "a😀", true}, MaskCase{"?", "😀", true}));
+                      MaskCase{"*.is", "x.ıſ", true},  // non-ASCII uppercasing to ASCII
+                      MaskCase{"*.MP3", "x.mp\xD0\x83", false}, MaskCase{"*😀", "a😀", true},
+                      MaskCase{"?", "😀", true}));
 
 // A byte that is not UTF-8 is one character, equal only to itself.
 INSTANTIATE_TEST_SUITE_P(
     InvalidBytes, MaskTest,
     ::testing::Values(MaskCase{"?", "\xFF", true}, MaskCase{"?", "\xC3", true},
                       MaskCase{"??", "\xE2\x82", true}, MaskCase{"?", "\xE2\x82", false},
-                      MaskCase{"*x", "\xFFx", true}, MaskCase{"\xFF*", "\xFF" "abc", true},
-                      MaskCase{"\xFF*", "\xFE" "abc", false}, MaskCase{"?abc", "\xFF" "abc", true},
+                      MaskCase{"*x", "\xFFx", true},
+                      MaskCase{"\xFF*",
+                               "\xFF"
+                               "abc",
+                               true},
+                      MaskCase{"\xFF*",
+                               "\xFE"
+                               "abc",
+                               false},
+                      MaskCase{"?abc",
+                               "\xFF"
+                               "abc",
+                               true},
                       MaskCase{"*.mp3", "\xFF.mp3", true}, MaskCase{"*\xFF", "a\xFF", true},
                       MaskCase{"*\xFF", "a\xC3\xBF", false}));  // ÿ is not the byte FF
 

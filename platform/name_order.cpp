@@ -41,8 +41,8 @@ struct Key {
   std::uint64_t head;
   std::uint32_t offset;  // of the key bytes in the arena
   std::uint32_t length;
-  std::uint32_t index;   // of the name
-  bool invalid;          // not UTF-8: after every valid name, by its bytes
+  std::uint32_t index;  // of the name
+  bool invalid;         // not UTF-8: after every valid name, by its bytes
 };
 
 std::uint64_t PackHead(std::string_view key) {
@@ -94,7 +94,8 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& name
       AppendUpper(arena, name);
     }
     const std::string_view key(arena.data() + offset, arena.size() - offset);
-    keys.push_back(Key{PackHead(key), std::uint32_t(offset), std::uint32_t(key.size()), i, invalid});
+    keys.push_back(
+        Key{PackHead(key), std::uint32_t(offset), std::uint32_t(key.size()), i, invalid});
   }
   const char* base = arena.data();
   std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {

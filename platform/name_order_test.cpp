@@ -41,7 +41,8 @@ TEST_P(NameOrderTest, SortsIntoTheListingOrder) {
   const Names& expected = GetParam().names;
   for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
     EXPECT_TRUE(NameLess(expected[i], expected[i + 1])) << expected[i] << " < " << expected[i + 1];
-    EXPECT_FALSE(NameLess(expected[i + 1], expected[i])) << expected[i + 1] << " !< " << expected[i];
+    EXPECT_FALSE(NameLess(expected[i + 1], expected[i]))
+        << expected[i + 1] << " !< " << expected[i];
   }
   Names reversed(expected.rbegin(), expected.rend());
   std::vector<ListedName> listing = Listing(reversed);
@@ -51,21 +52,22 @@ TEST_P(NameOrderTest, SortsIntoTheListingOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, NameOrderTest,
-    ::testing::Values(Order{{"a", "B", "c"}},                // case ignored
-                      Order{{"A", "a"}},                     // ties: plain code-point order
-                      Order{{"a", "Z", "z_", "_"}},          // "_" sorts after the uppercase letters
-                      Order{{"10", "9", "a", "ab", "abc"}},  // code point by code point, shorter first
-                      Order{{"zebra", "Ёж", "ёж", "еж", "Ель", "жук", "Яблоко"}},
-                      Order{{"SS", "ss", "z", "ß", "ẞ"}},  // ß has no one-character uppercase
-                      Order{{"I.txt", "i.txt", "ı.txt", "j.txt", "İ.txt"}},
-                      Order{{"ｚ", "\xF0\x9F\x98\x80"}},  // fullwidth Z (U+FF3A) before U+1F600
-                      Order{{"ⱥ", "ɐ", "Ɐ"}},  // uppercase forms of other lengths: U+023A, U+2C6F, U+2C6F
-                      Order{{"abcdefgh", "abcdefghX", "ABCDEFGHy"}},
-                      // Names that are not UTF-8 come last, by their bytes.
-                      Order{{"zz", "яя", "a\xC0", "a\xFF",
-                             "\x80"
-                             "a",
-                             "\xFF"}}));
+    ::testing::Values(
+        Order{{"a", "B", "c"}},                // case ignored
+        Order{{"A", "a"}},                     // ties: plain code-point order
+        Order{{"a", "Z", "z_", "_"}},          // "_" sorts after the uppercase letters
+        Order{{"10", "9", "a", "ab", "abc"}},  // code point by code point, shorter first
+        Order{{"zebra", "Ёж", "ёж", "еж", "Ель", "жук", "Яблоко"}},
+        Order{{"SS", "ss", "z", "ß", "ẞ"}},  // ß has no one-character uppercase
+        Order{{"I.txt", "i.txt", "ı.txt", "j.txt", "İ.txt"}},
+        Order{{"ｚ", "\xF0\x9F\x98\x80"}},  // fullwidth Z (U+FF3A) before U+1F600
+        Order{{"ⱥ", "ɐ", "Ɐ"}},  // uppercase forms of other lengths: U+023A, U+2C6F, U+2C6F
+        Order{{"abcdefgh", "abcdefghX", "ABCDEFGHy"}},
+        // Names that are not UTF-8 come last, by their bytes.
+        Order{{"zz", "яя", "a\xC0", "a\xFF",
+               "\x80"
+               "a",
+               "\xFF"}}));
 
 // The sort by precomputed keys must agree with the comparison on any mix.
 TEST(NameOrderPropertyTest, SortNamesAgreesWithNameLess) {

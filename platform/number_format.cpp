@@ -4,7 +4,8 @@ namespace vellorin::platform {
 
 std::string FormatGrouped(std::int64_t value, std::string_view separator) {
   // The magnitude as unsigned, so that the most negative value has one too.
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   char digits[20];
   int count = 0;
   do {

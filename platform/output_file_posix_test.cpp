@@ -35,7 +35,8 @@ class OutputFileTest : public ::testing::Test {
   };
   Outcome WriteFile(const std::string& relative, const std::string& content, bool commit = true) {
     Outcome outcome;
-    std::unique_ptr<OutputFile> file = RealFileSystem().OpenForOutput(tree_.Path(relative), &outcome.open);
+    std::unique_ptr<OutputFile> file =
+        RealFileSystem().OpenForOutput(tree_.Path(relative), &outcome.open);
     EXPECT_EQ(file == nullptr, bool(outcome.open));
     if (!file) return outcome;
     outcome.write = file->Write(content);
@@ -48,7 +49,8 @@ class OutputFileTest : public ::testing::Test {
 
 TEST_F(OutputFileTest, NewFileAppearsOnlyOnCommit) {
   Error error;
-  std::unique_ptr<OutputFile> file = RealFileSystem().OpenForOutput(tree_.Path("index.txt"), &error);
+  std::unique_ptr<OutputFile> file =
+      RealFileSystem().OpenForOutput(tree_.Path("index.txt"), &error);
   ASSERT_TRUE(file) << error.description;
   ASSERT_FALSE(file->Write("line 1\r\n"));
   // Meanwhile one short hidden temporary file is all there is.
@@ -95,7 +97,8 @@ TEST_F(OutputFileTest, FailedWriteKeepsTheEarlierFile) {
   void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   Error error;
-  std::unique_ptr<OutputFile> file = RealFileSystem().OpenForOutput(tree_.Path("index.txt"), &error);
+  std::unique_ptr<OutputFile> file =
+      RealFileSystem().OpenForOutput(tree_.Path("index.txt"), &error);
   Error write_error, commit_error;
   if (file) {
     write_error = file->Write(std::string(1 << 20, 'x'));
@@ -114,7 +117,8 @@ TEST_F(OutputFileTest, FailedWriteKeepsTheEarlierFile) {
 // The rename fails when the target has become a folder meanwhile.
 TEST_F(OutputFileTest, FailedCommitLeavesNoTemporaryFile) {
   Error error;
-  std::unique_ptr<OutputFile> file = RealFileSystem().OpenForOutput(tree_.Path("index.txt"), &error);
+  std::unique_ptr<OutputFile> file =
+      RealFileSystem().OpenForOutput(tree_.Path("index.txt"), &error);
   ASSERT_TRUE(file);
   ASSERT_FALSE(file->Write("new"));
   ASSERT_EQ(mkdir(tree_.Path("index.txt").c_str(), 0755), 0);
@@ -166,24 +170,24 @@ TEST_F(OutputFileTest, FifoIsWrittenInPlace) {
 
 TEST_F(OutputFileTest, PermissionCases) {
   testing::RunUnprivileged(tree_, [&] {
-  // A file the user may not write is not replaced.
-  tree_.Write("locked.txt", "old");
-  ASSERT_EQ(chmod(tree_.Path("locked.txt").c_str(), 0444), 0);
-  EXPECT_EQ(WriteFile("locked.txt", "new").open.number, EACCES);
-  EXPECT_EQ(tree_.Read("locked.txt"), "old");
+    // A file the user may not write is not replaced.
+    tree_.Write("locked.txt", "old");
+    ASSERT_EQ(chmod(tree_.Path("locked.txt").c_str(), 0444), 0);
+    EXPECT_EQ(WriteFile("locked.txt", "new").open.number, EACCES);
+    EXPECT_EQ(tree_.Read("locked.txt"), "old");
 
-  // A folder that takes no new file: an existing writable file is written
-  // in place; a new one cannot be made.
-  ASSERT_EQ(mkdir(tree_.Path("closed").c_str(), 0755), 0);
-  tree_.Write("closed/index.txt", "old");
-  ASSERT_EQ(chmod(tree_.Path("closed/index.txt").c_str(), 0640), 0);
-  ASSERT_EQ(chmod(tree_.Path("closed").c_str(), 0555), 0);
-  const Outcome in_place = WriteFile("closed/index.txt", "new");
-  ASSERT_FALSE(in_place.open || in_place.write || in_place.commit) << in_place.open.description;
-  EXPECT_EQ(tree_.Read("closed/index.txt"), "new");
-  EXPECT_EQ(ModeOf(tree_.Path("closed/index.txt")), 0640u);
-  EXPECT_EQ(WriteFile("closed/new.txt", "new").open.number, EACCES);
-  EXPECT_EQ(tree_.Names("closed"), Names{"index.txt"});
+    // A folder that takes no new file: an existing writable file is written
+    // in place; a new one cannot be made.
+    ASSERT_EQ(mkdir(tree_.Path("closed").c_str(), 0755), 0);
+    tree_.Write("closed/index.txt", "old");
+    ASSERT_EQ(chmod(tree_.Path("closed/index.txt").c_str(), 0640), 0);
+    ASSERT_EQ(chmod(tree_.Path("closed").c_str(), 0555), 0);
+    const Outcome in_place = WriteFile("closed/index.txt", "new");
+    ASSERT_FALSE(in_place.open || in_place.write || in_place.commit) << in_place.open.description;
+    EXPECT_EQ(tree_.Read("closed/index.txt"), "new");
+    EXPECT_EQ(ModeOf(tree_.Path("closed/index.txt")), 0640u);
+    EXPECT_EQ(WriteFile("closed/new.txt", "new").open.number, EACCES);
+    EXPECT_EQ(tree_.Names("closed"), Names{"index.txt"});
   });
 }
 

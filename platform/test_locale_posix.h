@@ -15,7 +15,8 @@ namespace vellorin::platform::testing {
 // The folder of locales compiled for this process, made on first use.
 inline const std::string& PrivateLocaleFolder() {
   static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellorin-locales.XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vellorin-locales.XXXXXX").string();
     if (!mkdtemp(pattern.data())) return std::string();
     const std::string made = pattern;
     // Removed when the test program ends.
@@ -38,7 +39,8 @@ inline bool ProvideLocale(const std::string& name) {
   const std::string& folder = PrivateLocaleFolder();
   if (dot == std::string::npos || folder.empty()) return false;
   const std::string command = "localedef --no-archive -c -i '" + name.substr(0, dot) + "' -f '" +
-                              name.substr(dot + 1) + "' '" + folder + "/" + name + "' >/dev/null 2>&1";
+                              name.substr(dot + 1) + "' '" + folder + "/" + name +
+                              "' >/dev/null 2>&1";
   if (std::system(command.c_str()) == -1) return false;
   // Every later lookup searches our folder; names we did not make are
   // compiled there on demand as well.

@@ -88,7 +88,8 @@ inline void RunUnprivileged(const TempTree& tree, const std::function<void()>& b
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (chown(tree.root().c_str(), kNobody, kNobody) != 0 || setgroups(0, nullptr) != 0 ||
-        setgid(kNobody) != 0 || setuid(kNobody) != 0 || access(tree.root().c_str(), W_OK | X_OK) != 0) {
+        setgid(kNobody) != 0 || setuid(kNobody) != 0 ||
+        access(tree.root().c_str(), W_OK | X_OK) != 0) {
       _exit(kCannotRun);
     }
     body();

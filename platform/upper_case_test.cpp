@@ -31,10 +31,10 @@ TEST(SimpleUpperTest, OneToOneMappings) {
   EXPECT_EQ(SimpleUpper(U'Z'), U'Z');
   EXPECT_EQ(SimpleUpper(U'ё'), U'Ё');
   EXPECT_EQ(SimpleUpper(U'я'), U'Я');
-  EXPECT_EQ(SimpleUpper(U'ß'), U'ß');    // no one-character uppercase
-  EXPECT_EQ(SimpleUpper(U'ı'), U'I');    // dotless i
-  EXPECT_EQ(SimpleUpper(U'İ'), U'İ');    // already upper
-  EXPECT_EQ(SimpleUpper(U'ſ'), U'S');    // long s
+  EXPECT_EQ(SimpleUpper(U'ß'), U'ß');  // no one-character uppercase
+  EXPECT_EQ(SimpleUpper(U'ı'), U'I');  // dotless i
+  EXPECT_EQ(SimpleUpper(U'İ'), U'İ');  // already upper
+  EXPECT_EQ(SimpleUpper(U'ſ'), U'S');  // long s
   EXPECT_EQ(SimpleUpper(U'ǆ'), U'Ǆ');
   EXPECT_EQ(SimpleUpper(U'\U0001E922'), U'\U0001E900');  // Adlam, past the BMP
 }

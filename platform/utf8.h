@@ -11,8 +11,8 @@ namespace vellorin::platform {
 // One unit of a byte string: a code point, or a single byte that does not
 // start a well-formed sequence.
 struct Utf8Unit {
-  char32_t value;    // the code point, or the byte itself when !valid
-  unsigned length;   // bytes taken, 1 to 4
+  char32_t value;   // the code point, or the byte itself when !valid
+  unsigned length;  // bytes taken, 1 to 4
   bool valid;
 };
 
@@ -37,8 +37,9 @@ inline Utf8Unit DecodeUtf8(const unsigned char* p, std::size_t n) {
     const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
     const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
     if (cont(1, lo, hi) && cont(2) && cont(3)) {
-      return {char32_t((b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F)),
-              4, true};
+      return {
+          char32_t((b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F)), 4,
+          true};
     }
   }
   return {b0, 1, false};

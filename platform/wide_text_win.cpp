@@ -91,7 +91,8 @@ std::string WideToAnsi(std::wstring_view wide) {
   // The UTF code pages take no flags.
   const DWORD flags = (code_page == CP_UTF8 || code_page == CP_UTF7) ? 0 : WC_NO_BEST_FIT_CHARS;
   const int size = static_cast<int>(wide.size());
-  const int len = WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  const int len =
+      WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
   if (len <= 0) return {};
   std::string out(static_cast<std::size_t>(len), '\0');
   WideCharToMultiByte(code_page, flags, wide.data(), size, out.data(), len, nullptr, nullptr);

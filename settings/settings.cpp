@@ -11,7 +11,7 @@ const char kDefaultFilePattern[] = "(index) %1.txt";
 
 namespace {
 
-constexpr int kMaskSlotsRead = 5;     // Mask0..Mask4
+constexpr int kMaskSlotsRead = 5;            // Mask0..Mask4
 constexpr std::int16_t kMaskListLooked = 5;  // list entries looked at by the save
 
 std::string MaskKey(int n) { return "Mask" + std::to_string(n); }
@@ -38,7 +38,8 @@ int AskStateFromText(const std::string& text) {
 }  // namespace
 
 std::string SectionKey(const std::string& key) {
-  return std::to_string(platform::kVersionMajor) + "." + std::to_string(platform::kVersionMinor) + "/" + key;
+  return std::to_string(platform::kVersionMajor) + "." + std::to_string(platform::kVersionMinor) +
+         "/" + key;
 }
 
 std::string GetAppSetting(Store& store, const std::string& key, const std::string& default_value) {
@@ -56,11 +57,13 @@ std::string DefaultTemplate() {
   const std::string version =
       std::to_string(platform::kVersionMajor) + "." + std::to_string(platform::kVersionMinor);
   return std::string("Индекс для \"%1\":\r\n") + "%0\r\n" + "Общий размер: %8, Количество: %9\r\n" +
-         std::string(49, '_') + "\r\n" + "Индекс создан %2.%3.%5 @ %7\r\n" + platform::kAppTitle + " " +
-         version + " by " + kMakerName + ", " + kMakerUrl + "\r\n";
+         std::string(49, '_') + "\r\n" + "Индекс создан %2.%3.%5 @ %7\r\n" + platform::kAppTitle +
+         " " + version + " by " + kMakerName + ", " + kMakerUrl + "\r\n";
 }
 
-IndexOptions DefaultIndexOptions() { return IndexOptions{kDefaultFilePattern, 0, DefaultTemplate()}; }
+IndexOptions DefaultIndexOptions() {
+  return IndexOptions{kDefaultFilePattern, 0, DefaultTemplate()};
+}
 
 IndexOptions LoadIndexOptions(Store& store, const IndexOptions& current) {
   IndexOptions options;

@@ -18,7 +18,8 @@ namespace {
 
 class IniStore : public Store {
  public:
-  explicit IniStore(std::function<std::unique_ptr<QSettings>()> open) : open_(std::move(open)), settings_(open_()) {}
+  explicit IniStore(std::function<std::unique_ptr<QSettings>()> open)
+      : open_(std::move(open)), settings_(open_()) {}
 
   std::optional<std::string> Read(const std::string& key) override {
     const QVariant value = settings_->value(QString::fromUtf8(key));
@@ -42,14 +43,16 @@ class IniStore : public Store {
         // hides a refused write. It has rewritten the file in good form if it
         // could: read it afresh and see whether the value is there.
         settings_ = open_();
-        return settings_->status() == QSettings::NoError && settings_->value(qkey) == QVariant(qvalue);
+        return settings_->status() == QSettings::NoError &&
+               settings_->value(qkey) == QVariant(qvalue);
     }
     return false;
   }
 
   bool Sync() override {
     settings_->sync();
-    if (settings_->status() != QSettings::FormatError) return settings_->status() == QSettings::NoError;
+    if (settings_->status() != QSettings::FormatError)
+      return settings_->status() == QSettings::NoError;
     // A damaged file is not a refusal: only a failed write is.
     settings_ = open_();
     return settings_->status() != QSettings::AccessError;
@@ -64,7 +67,8 @@ class IniStore : public Store {
 
 std::unique_ptr<Store> OpenIniStore(const std::string& path) {
   const QString file = QFile::decodeName(QByteArray::fromStdString(path));
-  return std::make_unique<IniStore>([file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
+  return std::make_unique<IniStore>(
+      [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); });
 }
 
 Store& UserStore() {

@@ -58,7 +58,8 @@ TEST_F(IniStoreTest, TextsRoundTripExactlyThroughTheFile) {
   }
   auto reopened = OpenIniStore(file.string());
   for (std::size_t i = 0; i < std::size(texts); ++i)
-    EXPECT_EQ(reopened->Read("1.0/Key" + std::to_string(i)), std::optional<std::string>(texts[i])) << i;
+    EXPECT_EQ(reopened->Read("1.0/Key" + std::to_string(i)), std::optional<std::string>(texts[i]))
+        << i;
   EXPECT_EQ(reopened->Read("1.0/Missing"), std::nullopt);
   EXPECT_EQ(reopened->Read("2.0/Key1"), std::nullopt);
 }
@@ -94,8 +95,9 @@ TEST_F(IniStoreTest, RefusedWritesAreReported) {
 
 TEST_F(IniStoreTest, DamagedFileReadsAsNotStoredAndIsReplacedOnWrite) {
   const fs::path file = dir_ / "Vellorin.ini";
-  std::ofstream(file, std::ios::binary) << "\x01\xff\xfe[1.0\nMask0\n=\n[[[\nFile=@Variant(\\xff\\xff\\xff\\xff\\x0)\n"
-                                        << std::string(1000, '\0') << "\n[1.0]\nTemplate=ok\n[2.0\n";
+  std::ofstream(file, std::ios::binary)
+      << "\x01\xff\xfe[1.0\nMask0\n=\n[[[\nFile=@Variant(\\xff\\xff\\xff\\xff\\x0)\n"
+      << std::string(1000, '\0') << "\n[1.0]\nTemplate=ok\n[2.0\n";
   auto store = OpenIniStore(file.string());
   EXPECT_EQ(store->Read("1.0/File"), std::nullopt);
   EXPECT_EQ(store->Read("1.0/Template"), std::optional<std::string>("ok"));
@@ -116,7 +118,8 @@ TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
   ASSERT_TRUE(SaveAppSetting(UserStore(), "File", "my %1.txt"));
   EXPECT_EQ(GetAppSetting(UserStore(), "File", ""), "my %1.txt");
   EXPECT_TRUE(fs::exists(home / "Vellorin" / "Vellorin.ini"));
-  EXPECT_EQ(GetAppSetting(*OpenIniStore((home / "Vellorin" / "Vellorin.ini").string()), "File", ""), "my %1.txt");
+  EXPECT_EQ(GetAppSetting(*OpenIniStore((home / "Vellorin" / "Vellorin.ini").string()), "File", ""),
+            "my %1.txt");
   fs::remove_all(home);
 }
 

@@ -29,9 +29,10 @@ TEST(SettingsTest, MinIntReturnsTheSmaller) {
 }
 
 TEST(SettingsTest, DefaultTemplateIsSixCrLfLines) {
-  const std::string expected = std::string("Индекс для \"%1\":\r\n%0\r\nОбщий размер: %8, Количество: %9\r\n") +
-                               std::string(49, '_') + "\r\nИндекс создан %2.%3.%5 @ %7\r\nVellorin 1.0 by " +
-                               kMakerName + ", " + kMakerUrl + "\r\n";
+  const std::string expected =
+      std::string("Индекс для \"%1\":\r\n%0\r\nОбщий размер: %8, Количество: %9\r\n") +
+      std::string(49, '_') + "\r\nИндекс создан %2.%3.%5 @ %7\r\nVellorin 1.0 by " + kMakerName +
+      ", " + kMakerUrl + "\r\n";
   EXPECT_EQ(DefaultTemplate(), expected);
   const IndexOptions defaults = DefaultIndexOptions();
   EXPECT_EQ(defaults.file, "(index) %1.txt");
@@ -53,13 +54,15 @@ TEST(SettingsTest, AskOverwriteTextsGiveTheCheckBoxState) {
     const char* stored;
     int state;
   } cases[] = {
-      {"0", 0}, {"1", 1}, {"2", 2}, {" 1 ", 1}, {"01", 1}, {"+2", 2}, {"-0", 0}, {"3", 0}, {"-1", 0},
-      {"", 0},  {"да", 0}, {"1x", 0}, {"1.0", 0}, {"-", 0}, {"99999999999999999999", 0},
+      {"0", 0},  {"1", 1},  {"2", 2},   {" 1 ", 1}, {"01", 1},
+      {"+2", 2}, {"-0", 0}, {"3", 0},   {"-1", 0},  {"", 0},
+      {"да", 0}, {"1x", 0}, {"1.0", 0}, {"-", 0},   {"99999999999999999999", 0},
   };
   for (const auto& c : cases) {
     MemoryStore store;
     store.values["1.0/AskOverwrite"] = c.stored;
-    EXPECT_EQ(LoadIndexOptions(store, IndexOptions{"", 1, ""}).ask, c.state) << '"' << c.stored << '"';
+    EXPECT_EQ(LoadIndexOptions(store, IndexOptions{"", 1, ""}).ask, c.state)
+        << '"' << c.stored << '"';
   }
 }
 
@@ -98,22 +101,47 @@ struct MaskCase {
 
 TEST(SettingsTest, MaskHistoryIsAMostRecentlyUsedListOfFive) {
   const MaskCase cases[] = {
-      {"new mask", {}, "F", {"A", "B", "C", "D", "E"},
-       {{"Mask0", "F"}, {"Mask1", "A"}, {"Mask2", "B"}, {"Mask3", "C"}, {"Mask4", "D"}, {"Mask5", "E"}},
+      {"new mask",
+       {},
+       "F",
+       {"A", "B", "C", "D", "E"},
+       {{"Mask0", "F"},
+        {"Mask1", "A"},
+        {"Mask2", "B"},
+        {"Mask3", "C"},
+        {"Mask4", "D"},
+        {"Mask5", "E"}},
        {"F", "A", "B", "C", "D"}},
-      {"chosen from the list", {}, "C", {"A", "B", "C", "D", "E"},
+      {"chosen from the list",
+       {},
+       "C",
+       {"A", "B", "C", "D", "E"},
        {{"Mask0", "C"}, {"Mask1", "A"}, {"Mask2", "B"}, {"Mask3", "D"}, {"Mask4", "E"}},
        {"C", "A", "B", "D", "E"}},
-      {"case differs", {}, "*.MP3", {"*.*", "*.mp3", "*.avi"},
+      {"case differs",
+       {},
+       "*.MP3",
+       {"*.*", "*.mp3", "*.avi"},
        {{"Mask0", "*.MP3"}, {"Mask1", "*.*"}, {"Mask2", "*.mp3"}, {"Mask3", "*.avi"}},
        {"*.MP3", "*.*", "*.mp3", "*.avi"}},
-      {"only five list entries looked at", {}, "X", {"A", "B", "C", "D", "E", "G", "H"},
-       {{"Mask5", "E"}}, {"X", "A", "B", "C", "D"}},
-      {"empty mask stops the next load", {{"1.0/Mask3", "old3"}, {"1.0/Mask4", "old4"}}, "", {"A", "B"},
-       {{"Mask0", ""}, {"Mask1", "A"}, {"Mask2", "B"}, {"Mask3", "old3"}}, {}},
+      {"only five list entries looked at",
+       {},
+       "X",
+       {"A", "B", "C", "D", "E", "G", "H"},
+       {{"Mask5", "E"}},
+       {"X", "A", "B", "C", "D"}},
+      {"empty mask stops the next load",
+       {{"1.0/Mask3", "old3"}, {"1.0/Mask4", "old4"}},
+       "",
+       {"A", "B"},
+       {{"Mask0", ""}, {"Mask1", "A"}, {"Mask2", "B"}, {"Mask3", "old3"}},
+       {}},
       {"older keys are read behind fewer new ones",
-       {{"1.0/Mask2", "old2"}, {"1.0/Mask3", "old3"}, {"1.0/Mask4", "old4"}}, "A", {"A", "B"},
-       {{"Mask0", "A"}, {"Mask1", "B"}, {"Mask2", "old2"}}, {"A", "B", "old2", "old3", "old4"}},
+       {{"1.0/Mask2", "old2"}, {"1.0/Mask3", "old3"}, {"1.0/Mask4", "old4"}},
+       "A",
+       {"A", "B"},
+       {{"Mask0", "A"}, {"Mask1", "B"}, {"Mask2", "old2"}},
+       {"A", "B", "old2", "old3", "old4"}},
       {"untrimmed text and an empty list", {}, " *.txt ", {}, {{"Mask0", " *.txt "}}, {" *.txt "}},
   };
   for (const MaskCase& c : cases) {

@@ -15,7 +15,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, unsig
   const fs::path target(path);
   std::error_code ignored;
   fs::create_directories(target.parent_path(), ignored);
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  std::string temp =
+      (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0;

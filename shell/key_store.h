@@ -19,12 +19,12 @@ inline constexpr KeyHandle kClassesRoot = 0x80000000u;
 inline constexpr int kRegSz = 1;  // REG_SZ, the only value type used
 
 inline constexpr long kErrorSuccess = 0;
-inline constexpr long kErrorFileNotFound = 2;     // key or subkey missing
-inline constexpr long kErrorAccessDenied = 5;     // the store refused the change
-inline constexpr long kErrorInvalidHandle = 6;    // closed or unknown handle
+inline constexpr long kErrorFileNotFound = 2;   // key or subkey missing
+inline constexpr long kErrorAccessDenied = 5;   // the store refused the change
+inline constexpr long kErrorInvalidHandle = 6;  // closed or unknown handle
 inline constexpr long kErrorInvalidParameter = 87;
-inline constexpr long kErrorMoreData = 234;       // value does not fit the buffer
-inline constexpr long kErrorKeyDeleted = 1018;    // the handle's key was deleted
+inline constexpr long kErrorMoreData = 234;     // value does not fit the buffer
+inline constexpr long kErrorKeyDeleted = 1018;  // the handle's key was deleted
 
 class KeyStore {
  public:
@@ -38,13 +38,14 @@ class KeyStore {
   // Stores data up to its first NUL as the default value of key\sub_key
   // (key itself when sub_key is ""), creating the subkey if missing. type
   // must be kRegSz; length is not used.
-  virtual long RegSetValueA(KeyHandle key, const std::string& sub_key, int type, const std::string& data,
-                            unsigned long length) = 0;
+  virtual long RegSetValueA(KeyHandle key, const std::string& sub_key, int type,
+                            const std::string& data, unsigned long length) = 0;
   // Reads the default value of key\sub_key (an unset value reads as "").
   // *size goes in as the buffer's capacity in bytes and comes back as the
   // bytes of the value with its NUL. A null buffer only asks for the size.
   // kErrorMoreData (and the needed size) when the value does not fit.
-  virtual long RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer, long* size) = 0;
+  virtual long RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer,
+                              long* size) = 0;
   virtual long RegCloseKey(KeyHandle key) = 0;
   // Deletes key\sub_key with all its subkeys and values.
   virtual long SHDeleteKeyA(KeyHandle key, const std::string& sub_key) = 0;

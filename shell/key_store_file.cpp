@@ -18,8 +18,9 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 // Key names compare as the registry compares them, ignoring letter case.
 struct CaseLess {
   bool operator()(const std::string& a, const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return AsciiLower(x) < AsciiLower(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return AsciiLower(x) < AsciiLower(y);
+    });
   }
 };
 
@@ -45,11 +46,21 @@ std::string EscapeValue(const std::string& value) {
   std::string out;
   for (unsigned char c : value) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (IsControl(c)) {
           char hex[5];
@@ -82,11 +93,21 @@ bool UnescapeValue(const std::string& quoted, std::string* value) {
     }
     if (++i + 1 >= quoted.size()) return false;
     switch (quoted[i]) {
-      case '\\': *value += '\\'; break;
-      case '"': *value += '"'; break;
-      case 'n': *value += '\n'; break;
-      case 'r': *value += '\r'; break;
-      case 't': *value += '\t'; break;
+      case '\\':
+        *value += '\\';
+        break;
+      case '"':
+        *value += '"';
+        break;
+      case 'n':
+        *value += '\n';
+        break;
+      case 'r':
+        *value += '\r';
+        break;
+      case 't':
+        *value += '\t';
+        break;
       case 'x': {
         if (i + 3 >= quoted.size()) return false;
         int high = HexDigit(quoted[i + 1]);
@@ -96,13 +117,15 @@ bool UnescapeValue(const std::string& quoted, std::string* value) {
         i += 2;
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return true;
 }
 
-constexpr char kFileHeader[] = "; Vellorin: the folder menu entry's keys, laid out as in the registry.\n";
+constexpr char kFileHeader[] =
+    "; Vellorin: the folder menu entry's keys, laid out as in the registry.\n";
 
 }  // namespace
 
@@ -121,7 +144,8 @@ void SerializeNode(const Node& node, const std::string& path, std::string* out) 
     *out += "\n[" + path + "]\n";
     if (node.value) *out += "@=\"" + EscapeValue(*node.value) + "\"\n";
   }
-  for (const auto& [name, child] : node.children) SerializeNode(*child, path.empty() ? name : path + '\\' + name, out);
+  for (const auto& [name, child] : node.children)
+    SerializeNode(*child, path.empty() ? name : path + '\\' + name, out);
 }
 
 // The tree a file's text describes, or null when the text is not such a file.
@@ -173,7 +197,8 @@ FileKeyStore::FileKeyStore(std::string path, const std::vector<std::string>& bas
     damaged_ = !parsed;
     if (parsed) root_ = parsed;
   } else {
-    damaged_ = std::filesystem::symlink_status(path_, ignored).type() != std::filesystem::file_type::not_found;
+    damaged_ = std::filesystem::symlink_status(path_, ignored).type() !=
+               std::filesystem::file_type::not_found;
   }
   for (const std::string& base : base_keys) {
     std::vector<std::string> names;
@@ -215,7 +240,8 @@ bool FileKeyStore::Save() {
   SerializeNode(*root_, "", &text);
   if (damaged_) {
     // Keep what could not be read beside the new file instead of losing it.
-    if (std::rename(path_.c_str(), (path_ + ".damaged").c_str()) != 0 && errno != ENOENT) return false;
+    if (std::rename(path_.c_str(), (path_ + ".damaged").c_str()) != 0 && errno != ENOENT)
+      return false;
     damaged_ = false;
   }
   return WriteFileAtomically(path_, text, 0644);
@@ -266,8 +292,8 @@ long FileKeyStore::RegCreateKeyA(KeyHandle key, const std::string& sub_key, KeyH
   return kErrorSuccess;
 }
 
-long FileKeyStore::RegSetValueA(KeyHandle key, const std::string& sub_key, int type, const std::string& data,
-                                unsigned long /*length*/) {
+long FileKeyStore::RegSetValueA(KeyHandle key, const std::string& sub_key, int type,
+                                const std::string& data, unsigned long /*length*/) {
   if (type != kRegSz) return kErrorInvalidParameter;
   KeyHandle target = key;
   if (!sub_key.empty()) {
@@ -287,7 +313,8 @@ long FileKeyStore::RegSetValueA(KeyHandle key, const std::string& sub_key, int t
   return kErrorSuccess;
 }
 
-long FileKeyStore::RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer, long* size) {
+long FileKeyStore::RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer,
+                                  long* size) {
   if (!size) return kErrorInvalidParameter;
   KeyHandle target = key;
   if (!sub_key.empty()) {

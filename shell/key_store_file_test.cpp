@@ -37,23 +37,27 @@ class FileKeyStoreTest : public ::testing::Test {
 TEST_F(FileKeyStoreTest, OpenNeverCreatesAndCreateMakesEveryMissingKey) {
   FileKeyStore keys(file_, {"Directory\\shell"});
   KeyHandle key = 0;
-  EXPECT_EQ(keys.RegOpenKeyA(kClassesRoot, "Directory\\shell\\Vellorin\\command\\", &key), kErrorFileNotFound);
+  EXPECT_EQ(keys.RegOpenKeyA(kClassesRoot, "Directory\\shell\\Vellorin\\command\\", &key),
+            kErrorFileNotFound);
   EXPECT_FALSE(Exists(keys, "Directory\\shell\\Vellorin"));
   EXPECT_FALSE(std::filesystem::exists(file_)) << "a failed open wrote the file";
   ASSERT_TRUE(Exists(keys, "Directory\\shell\\"));
 
-  ASSERT_EQ(keys.RegCreateKeyA(kClassesRoot, "Directory\\shell\\Vellorin\\command", &key), kErrorSuccess);
+  ASSERT_EQ(keys.RegCreateKeyA(kClassesRoot, "Directory\\shell\\Vellorin\\command", &key),
+            kErrorSuccess);
   EXPECT_EQ(keys.RegCloseKey(key), kErrorSuccess);
   EXPECT_TRUE(Exists(keys, "directory\\SHELL\\vellorin\\Command\\")) << "names ignore letter case";
   ASSERT_EQ(keys.RegCreateKeyA(kClassesRoot, "DIRECTORY\\Shell\\VELLORIN", &key), kErrorSuccess);
   EXPECT_EQ(keys.RegCloseKey(key), kErrorSuccess);
   EXPECT_NE(ReadText(file_).find("[Directory\\shell\\Vellorin\\command]"), std::string::npos)
-      << "an existing key keeps the case it was created with:\n" << ReadText(file_);
+      << "an existing key keeps the case it was created with:\n"
+      << ReadText(file_);
 }
 
 TEST_F(FileKeyStoreTest, QueryReportsSizesWithTheNulAndFailsWhenTheValueDoesNotFit) {
   FileKeyStore keys(file_);
-  ASSERT_EQ(keys.RegSetValueA(kClassesRoot, "A\\B", kRegSz, std::string("abc\0tail", 8), 99), kErrorSuccess);
+  ASSERT_EQ(keys.RegSetValueA(kClassesRoot, "A\\B", kRegSz, std::string("abc\0tail", 8), 99),
+            kErrorSuccess);
   KeyHandle a = 0;
   ASSERT_EQ(keys.RegOpenKeyA(kClassesRoot, "A", &a), kErrorSuccess);
   const struct {
@@ -68,7 +72,8 @@ TEST_F(FileKeyStoreTest, QueryReportsSizesWithTheNulAndFailsWhenTheValueDoesNotF
   for (const auto& c : cases) {
     char buffer[100] = "untouched";
     long size = c.capacity;
-    EXPECT_EQ(keys.RegQueryValueA(a, "B", c.with_buffer ? buffer : nullptr, &size), c.status) << c.capacity;
+    EXPECT_EQ(keys.RegQueryValueA(a, "B", c.with_buffer ? buffer : nullptr, &size), c.status)
+        << c.capacity;
     EXPECT_EQ(size, c.size_out) << c.capacity;
     if (c.status == kErrorSuccess && c.with_buffer) {
       EXPECT_STREQ(buffer, "abc");
@@ -77,7 +82,8 @@ TEST_F(FileKeyStoreTest, QueryReportsSizesWithTheNulAndFailsWhenTheValueDoesNotF
   long size = 10;
   char buffer[10];
   EXPECT_EQ(keys.RegQueryValueA(a, "missing", buffer, &size), kErrorFileNotFound);
-  EXPECT_EQ(keys.RegQueryValueA(a, "", buffer, &size), kErrorSuccess) << "an unset value reads as empty";
+  EXPECT_EQ(keys.RegQueryValueA(a, "", buffer, &size), kErrorSuccess)
+      << "an unset value reads as empty";
   EXPECT_EQ(size, 1);
   EXPECT_EQ(keys.RegSetValueA(a, "", 2, "x", 1), kErrorInvalidParameter) << "REG_SZ only";
   EXPECT_EQ(keys.RegCloseKey(a), kErrorSuccess);
@@ -85,11 +91,13 @@ TEST_F(FileKeyStoreTest, QueryReportsSizesWithTheNulAndFailsWhenTheValueDoesNotF
 
 TEST_F(FileKeyStoreTest, DeleteRemovesTheWholeSubtreeAndItsOpenHandles) {
   FileKeyStore keys(file_);
-  ASSERT_EQ(keys.RegSetValueA(kClassesRoot, "Directory\\shell\\Vellorin\\command", kRegSz, "cmd", 3), 0);
+  ASSERT_EQ(
+      keys.RegSetValueA(kClassesRoot, "Directory\\shell\\Vellorin\\command", kRegSz, "cmd", 3), 0);
   ASSERT_EQ(keys.RegSetValueA(kClassesRoot, "Directory\\shell\\Other", kRegSz, "other", 5), 0);
   KeyHandle shell = 0, command = 0;
   ASSERT_EQ(keys.RegOpenKeyA(kClassesRoot, "Directory\\shell", &shell), kErrorSuccess);
-  ASSERT_EQ(keys.RegOpenKeyA(kClassesRoot, "Directory\\shell\\Vellorin\\command", &command), kErrorSuccess);
+  ASSERT_EQ(keys.RegOpenKeyA(kClassesRoot, "Directory\\shell\\Vellorin\\command", &command),
+            kErrorSuccess);
 
   EXPECT_EQ(keys.SHDeleteKeyA(shell, "VELLORIN"), kErrorSuccess);
   EXPECT_FALSE(Exists(keys, "Directory\\shell\\Vellorin"));
@@ -98,7 +106,8 @@ TEST_F(FileKeyStoreTest, DeleteRemovesTheWholeSubtreeAndItsOpenHandles) {
   long size = 0;
   EXPECT_EQ(keys.RegQueryValueA(command, "", nullptr, &size), kErrorKeyDeleted);
   EXPECT_EQ(keys.RegSetValueA(command, "", kRegSz, "x", 1), kErrorKeyDeleted);
-  EXPECT_FALSE(Exists(keys, "Directory\\shell\\Vellorin")) << "a write through a stale handle came back";
+  EXPECT_FALSE(Exists(keys, "Directory\\shell\\Vellorin"))
+      << "a write through a stale handle came back";
   EXPECT_EQ(keys.RegCloseKey(command), kErrorSuccess);
   EXPECT_EQ(keys.RegCloseKey(shell), kErrorSuccess);
 
@@ -138,7 +147,9 @@ TEST_F(FileKeyStoreTest, ValuesSurviveTheFileExactlyAndItStaysReadable) {
   {
     FileKeyStore keys(file_);
     for (std::size_t i = 0; i < std::size(values); ++i)
-      ASSERT_EQ(keys.RegSetValueA(kClassesRoot, "K\\V" + std::to_string(i), kRegSz, values[i], 0), 0) << i;
+      ASSERT_EQ(keys.RegSetValueA(kClassesRoot, "K\\V" + std::to_string(i), kRegSz, values[i], 0),
+                0)
+          << i;
   }
   FileKeyStore reread(file_);
   EXPECT_FALSE(reread.damaged());
@@ -149,8 +160,9 @@ TEST_F(FileKeyStoreTest, ValuesSurviveTheFileExactlyAndItStaysReadable) {
 }
 
 TEST_F(FileKeyStoreTest, DamagedFileCountsAsEmptyAndIsKeptBeside) {
-  const std::string damaged[] = {"garbage\n", "[A]\n@=\"unterminated\n", "[A]\n@=\"x\"\n@=\"twice\"\n",
-                                 "@=\"no key\"\n", "[A]\n@=\"bad \\q escape\"\n", "[]\n"};
+  const std::string damaged[] = {
+      "garbage\n",      "[A]\n@=\"unterminated\n",     "[A]\n@=\"x\"\n@=\"twice\"\n",
+      "@=\"no key\"\n", "[A]\n@=\"bad \\q escape\"\n", "[]\n"};
   for (const std::string& text : damaged) {
     WriteText(file_, text);
     std::filesystem::remove(file_ + ".damaged");
@@ -171,9 +183,11 @@ TEST_F(FileKeyStoreTest, RefusedSaveFailsAndChangesNothing) {
   WriteText(dir_.path() / "Vellorin", "a file where the folder should be");
   FileKeyStore keys(file_, {"Directory\\shell"});
   KeyHandle key = 0, shell = 0;
-  EXPECT_EQ(keys.RegCreateKeyA(kClassesRoot, "Directory\\shell\\Vellorin", &key), kErrorAccessDenied);
+  EXPECT_EQ(keys.RegCreateKeyA(kClassesRoot, "Directory\\shell\\Vellorin", &key),
+            kErrorAccessDenied);
   EXPECT_FALSE(Exists(keys, "Directory\\shell\\Vellorin"));
-  EXPECT_EQ(keys.RegSetValueA(kClassesRoot, "Directory\\shell", kRegSz, "x", 1), kErrorAccessDenied);
+  EXPECT_EQ(keys.RegSetValueA(kClassesRoot, "Directory\\shell", kRegSz, "x", 1),
+            kErrorAccessDenied);
   EXPECT_EQ(Query(keys, "Directory\\shell"), "");
   ASSERT_EQ(keys.RegOpenKeyA(kClassesRoot, "Directory", &shell), kErrorSuccess);
   EXPECT_EQ(keys.SHDeleteKeyA(shell, "shell"), kErrorAccessDenied);

@@ -10,9 +10,13 @@ namespace {
 
 // kClassesRoot is the predefined key's value as 32 bits; the real handle is
 // that value sign-extended to the pointer's width.
-HKEY ToHkey(KeyHandle key) { return key == kClassesRoot ? HKEY_CLASSES_ROOT : reinterpret_cast<HKEY>(key); }
+HKEY ToHkey(KeyHandle key) {
+  return key == kClassesRoot ? HKEY_CLASSES_ROOT : reinterpret_cast<HKEY>(key);
+}
 
-KeyHandle FromHkey(HKEY key) { return key == HKEY_CLASSES_ROOT ? kClassesRoot : reinterpret_cast<KeyHandle>(key); }
+KeyHandle FromHkey(HKEY key) {
+  return key == HKEY_CLASSES_ROOT ? kClassesRoot : reinterpret_cast<KeyHandle>(key);
+}
 
 class RegistryKeyStore : public KeyStore {
  public:
@@ -32,10 +36,12 @@ class RegistryKeyStore : public KeyStore {
 
   long RegSetValueA(KeyHandle key, const std::string& sub_key, int type, const std::string& data,
                     unsigned long length) override {
-    return ::RegSetValueA(ToHkey(key), sub_key.c_str(), static_cast<DWORD>(type), data.c_str(), length);
+    return ::RegSetValueA(ToHkey(key), sub_key.c_str(), static_cast<DWORD>(type), data.c_str(),
+                          length);
   }
 
-  long RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer, long* size) override {
+  long RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer,
+                      long* size) override {
     return ::RegQueryValueA(ToHkey(key), sub_key.c_str(), buffer, size);
   }
 

@@ -45,8 +45,9 @@ bool KeyExists(const wchar_t* path) {
 }
 
 void SetDefaultW(const wchar_t* path, const std::wstring& text) {
-  ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, path, REG_SZ, text.c_str(), static_cast<DWORD>(text.size())),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueW(HKEY_CLASSES_ROOT, path, REG_SZ, text.c_str(), static_cast<DWORD>(text.size())),
+      ERROR_SUCCESS);
 }
 
 class RealRegistry : public ::testing::Test {
@@ -82,9 +83,11 @@ class RealRegistry : public ::testing::Test {
 
 TEST_F(RealRegistry, EntryIsCreatedReadAndRemovedInTheAnsiCodePage) {
   ASSERT_TRUE(CreateMenuItem("Создать Индекс"));
-  EXPECT_EQ(DefaultW(kEntryPath), L"\x0421\x043E\x0437\x0434\x0430\x0442\x044C \x0418\x043D\x0434\x0435\x043A\x0441");
+  EXPECT_EQ(DefaultW(kEntryPath),
+            L"\x0421\x043E\x0437\x0434\x0430\x0442\x044C \x0418\x043D\x0434\x0435\x043A\x0441");
   if (AnsiIs1251()) {
-    EXPECT_EQ(DefaultA("Directory\\shell\\Vellorin"), "\xD1\xEE\xE7\xE4\xE0\xF2\xFC \xC8\xED\xE4\xE5\xEA\xF1");
+    EXPECT_EQ(DefaultA("Directory\\shell\\Vellorin"),
+              "\xD1\xEE\xE7\xE4\xE0\xF2\xFC \xC8\xED\xE4\xE5\xEA\xF1");
   }
   // The command names the running file: its folder, its name and ".exe".
   EXPECT_EQ(DefaultA("Directory\\shell\\Vellorin\\command"),
@@ -108,7 +111,8 @@ TEST_F(RealRegistry, CreatingOverAnEntryReplacesCaptionAndCommandOnly) {
   SetDefaultW(kCommandPath, L"old command");
   HKEY entry = nullptr;
   ASSERT_EQ(RegOpenKeyW(HKEY_CLASSES_ROOT, kEntryPath, &entry), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(entry, L"Icon", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x.ico"), 12), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(entry, L"Icon", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x.ico"), 12),
+            ERROR_SUCCESS);
   RegCloseKey(entry);
   SetDefaultW(L"Directory\\shell\\Vellorin\\extra", L"kept");
 
@@ -120,7 +124,9 @@ TEST_F(RealRegistry, CreatingOverAnEntryReplacesCaptionAndCommandOnly) {
   EXPECT_EQ(DefaultW(L"Directory\\shell\\Vellorin\\extra"), L"kept");
   wchar_t icon[16];
   DWORD size = sizeof icon;
-  EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, kEntryPath, L"Icon", RRF_RT_REG_SZ, nullptr, icon, &size), ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegGetValueW(HKEY_CLASSES_ROOT, kEntryPath, L"Icon", RRF_RT_REG_SZ, nullptr, icon, &size),
+      ERROR_SUCCESS);
 
   // A program in a drive root: one backslash after the drive.
   const MenuContext root{keys.get(), "D:\\Vellorin.exe", nullptr};
@@ -136,10 +142,10 @@ TEST_F(RealRegistry, CaptionsReadBackOnlyWhenTheyFitTheBuffer) {
     std::string written;
     std::string read;
   } cases[] = {
-      {fits, fits},           // 127 bytes and the NUL fill the buffer
-      {fits + "Ж", ""},       // one byte more does not fit
-      {"", ""},               // an empty caption reads as empty
-      {"日本 ok", "?? ok"},   // stored as the code page's substitute
+      {fits, fits},          // 127 bytes and the NUL fill the buffer
+      {fits + "Ж", ""},      // one byte more does not fit
+      {"", ""},              // an empty caption reads as empty
+      {"日本 ok", "?? ok"},  // stored as the code page's substitute
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(CreateMenuItem(c.written)) << c.written;

@@ -17,7 +17,8 @@ namespace {
 
 constexpr char kFileId[] = "vellorin-index";
 // The second line of our scripts: how they are told from the user's own.
-constexpr char kScriptMarker[] = "# vellorin-index: Vellorin's folder menu entry; Vellorin rewrites and removes this file.";
+constexpr char kScriptMarker[] =
+    "# vellorin-index: Vellorin's folder menu entry; Vellorin rewrites and removes this file.";
 
 struct Places {
   std::string dolphin, nautilus_dir, nemo, thunar, caja_dir, pcmanfm;
@@ -36,28 +37,38 @@ Places PlacesOf(const MirrorPlaces& places) {
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
 }
 
-std::string SingleQuoted(const std::string& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
-
-std::string DolphinText(const std::string& caption, const std::string& icon, const std::string& program) {
-  return "[Desktop Entry]\nType=Service\nMimeType=inode/directory;\nActions=vellorinIndex;\nX-KDE-Priority=TopLevel\n"
-         "\n[Desktop Action vellorinIndex]\nName=" +
-         KeyFileEscape(caption) + "\nIcon=" + KeyFileEscape(icon) + "\nExec=" + DesktopExec(program, "%f") + "\n";
+std::string SingleQuoted(const std::string& text) {
+  return "'" + ReplaceAll(text, "'", "'\\''") + "'";
 }
 
-std::string NemoText(const std::string& caption, const std::string& icon, const std::string& program) {
+std::string DolphinText(const std::string& caption, const std::string& icon,
+                        const std::string& program) {
+  return "[Desktop "
+         "Entry]\nType=Service\nMimeType=inode/"
+         "directory;\nActions=vellorinIndex;\nX-KDE-Priority=TopLevel\n"
+         "\n[Desktop Action vellorinIndex]\nName=" +
+         KeyFileEscape(caption) + "\nIcon=" + KeyFileEscape(icon) +
+         "\nExec=" + DesktopExec(program, "%f") + "\n";
+}
+
+std::string NemoText(const std::string& caption, const std::string& icon,
+                     const std::string& program) {
   // Nemo expands "%" codes and reads "_" as a mnemonic in the name too.
   const std::string name = ReplaceAll(ReplaceAll(caption, "%", "%%"), "_", "__");
   return "[Nemo Action]\nName=" + KeyFileEscape(name) + "\nExec=" + DesktopExec(program, "%F") +
          "\nIcon-Name=" + KeyFileEscape(icon) + "\nSelection=s\nExtensions=dir;\n";
 }
 
-std::string PcmanfmText(const std::string& caption, const std::string& icon, const std::string& program) {
-  return "[Desktop Entry]\nType=Action\nName=" + KeyFileEscape(caption) + "\nIcon=" + KeyFileEscape(icon) +
+std::string PcmanfmText(const std::string& caption, const std::string& icon,
+                        const std::string& program) {
+  return "[Desktop Entry]\nType=Action\nName=" + KeyFileEscape(caption) +
+         "\nIcon=" + KeyFileEscape(icon) +
          "\nProfiles=onFolder;\n\n[X-Action-Profile onFolder]\nExec=" + DesktopExec(program, "%f") +
          "\nMimeTypes=inode/directory;\nSelectionCount==1\n";
 }
@@ -79,7 +90,8 @@ bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || e
 bool IsOurScript(const std::string& path) {
   struct stat info {};
   std::string text;
-  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !ReadWholeFile(path, &text)) return false;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !ReadWholeFile(path, &text))
+    return false;
   const std::size_t first = text.find('\n');
   const std::string marker = std::string(kScriptMarker) + "\n";
   return first != std::string::npos && text.compare(first + 1, marker.size(), marker) == 0;
@@ -113,7 +125,8 @@ std::optional<ThunarAction> NoAction() { return std::nullopt; }
 
 // Merges ours into the user's uca.xml; with no file yet, into the system's,
 // so that its default actions stay.
-bool UpdateThunar(const MirrorPlaces& places, const std::string& path, const std::optional<ThunarAction>& ours) {
+bool UpdateThunar(const MirrorPlaces& places, const std::string& path,
+                  const std::optional<ThunarAction>& ours) {
   std::string text;
   bool have_file = ReadWholeFile(path, &text);
   if (!have_file) {
@@ -129,7 +142,8 @@ bool UpdateThunar(const MirrorPlaces& places, const std::string& path, const std
   if (!merged) return false;
   if (have_file && !changed) return true;
   struct stat info {};
-  const unsigned mode = have_file && stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;  // the user's
+  const unsigned mode =
+      have_file && stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;  // the user's
   return WriteMirror(path, *merged, mode);
 }
 
@@ -146,11 +160,20 @@ std::string KeyFileEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   if (!out.empty() && out[0] == ' ') out.replace(0, 1, "\\s");
@@ -211,7 +234,8 @@ bool FileManagerMirrors::Write(const std::string& caption, const std::string& pr
   bool ok = WriteMirror(at.dolphin, DolphinText(shown, icon, program_path), 0755);
   ok = WriteScript(at.nautilus_dir, shown, program_path) && ok;
   ok = WriteMirror(at.nemo, NemoText(shown, icon, program_path), 0644) && ok;
-  ok = UpdateThunar(places_, at.thunar, ThunarAction{shown, icon, ThunarCommand(program_path)}) && ok;
+  ok = UpdateThunar(places_, at.thunar, ThunarAction{shown, icon, ThunarCommand(program_path)}) &&
+       ok;
   ok = WriteScript(at.caja_dir, shown, program_path) && ok;
   ok = WriteMirror(at.pcmanfm, PcmanfmText(shown, icon, program_path), 0644) && ok;
   return ok;

@@ -68,7 +68,8 @@ struct ThunarAction {
 // existing uca.xml text with our action replaced by ours (or only removed
 // when ours is empty); nullopt when existing cannot be parsed. *changed tells
 // whether anything differs.
-std::optional<std::string> MergeThunarActions(const std::string& existing, const std::optional<ThunarAction>& ours,
+std::optional<std::string> MergeThunarActions(const std::string& existing,
+                                              const std::optional<ThunarAction>& ours,
                                               bool* changed);
 
 }  // namespace vellorin::shell

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 // Runs argv with extra environment entries in cwd; its exit status, or -1.
-int RunProgram(const Args& argv, const Args& env = {}, const std::string& cwd = "/", std::string* output = nullptr) {
+int RunProgram(const Args& argv, const Args& env = {}, const std::string& cwd = "/",
+               std::string* output = nullptr) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return -1;
   pid_t child = fork();
@@ -38,7 +39,8 @@ int RunProgram(const Args& argv, const Args& env = {}, const std::string& cwd = 
   close(pipe_fds[1]);
   std::string text;
   char chunk[4096];
-  for (ssize_t n; (n = read(pipe_fds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(pipe_fds[0], chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<std::size_t>(n));
   close(pipe_fds[0]);
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) return -1;
@@ -49,7 +51,7 @@ int RunProgram(const Args& argv, const Args& env = {}, const std::string& cwd = 
 // The value of the first "key=" line of a key file, as written.
 std::string RawValue(const std::string& text, const std::string& key) {
   const std::string start = key + "=";
-  std::size_t at = text.rfind("\n" + start) ;
+  std::size_t at = text.rfind("\n" + start);
   if (at == std::string::npos) return "<missing " + key + ">";
   at += 1 + start.size();
   return text.substr(at, text.find('\n', at) - at);
@@ -76,7 +78,8 @@ class MirrorTest : public ::testing::Test {
   Args Launched(const std::function<void()>& launch) {
     fs::remove(out_);
     launch();
-    for (int i = 0; i < 200 && !fs::exists(out_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 200 && !fs::exists(out_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
     const std::string text = ReadText(out_);
     Args lines;
     for (std::size_t at = 0; at < text.size();) {
@@ -84,18 +87,29 @@ class MirrorTest : public ::testing::Test {
       lines.push_back(text.substr(at, end - at));
       at = end + 1;
     }
-    if (lines.empty() || lines[0] != std::to_string(lines.size() - 1)) return {"<not run or bad output>"};
+    if (lines.empty() || lines[0] != std::to_string(lines.size() - 1))
+      return {"<not run or bad output>"};
     return Args(lines.begin() + 1, lines.end());
   }
 
   std::string Env() const { return "VELLORIN_ARGS_OUT=" + out_; }
 
-  std::string Dolphin() const { return places_.data_home + "/kio/servicemenus/vellorin-index.desktop"; }
-  std::string Nemo() const { return places_.data_home + "/nemo/actions/vellorin-index.nemo_action"; }
-  std::string Pcmanfm() const { return places_.data_home + "/file-manager/actions/vellorin-index.desktop"; }
+  std::string Dolphin() const {
+    return places_.data_home + "/kio/servicemenus/vellorin-index.desktop";
+  }
+  std::string Nemo() const {
+    return places_.data_home + "/nemo/actions/vellorin-index.nemo_action";
+  }
+  std::string Pcmanfm() const {
+    return places_.data_home + "/file-manager/actions/vellorin-index.desktop";
+  }
   std::string Thunar() const { return places_.config_home + "/Thunar/uca.xml"; }
-  std::string NautilusScript(const std::string& name) const { return places_.data_home + "/nautilus/scripts/" + name; }
-  std::string CajaScript(const std::string& name) const { return places_.config_home + "/caja/scripts/" + name; }
+  std::string NautilusScript(const std::string& name) const {
+    return places_.data_home + "/nautilus/scripts/" + name;
+  }
+  std::string CajaScript(const std::string& name) const {
+    return places_.config_home + "/caja/scripts/" + name;
+  }
 
   TestDir dir_;
   std::string program_, folder_, out_;
@@ -119,8 +133,10 @@ TEST(MirrorFormatTest, ExecQuotingFollowsTheDesktopEntryRules) {
 }
 
 TEST(MirrorFormatTest, RefusedProgramPaths) {
-  for (const char* path : {"/a%b/v", "/a=b/v", "/a\nb/v", "/\xff/v", ""}) EXPECT_TRUE(ProgramPathIsRefused(path));
-  for (const char* path : {"/opt/v", "/it's \"$x\" `y` \\ Ёж/v"}) EXPECT_FALSE(ProgramPathIsRefused(path));
+  for (const char* path : {"/a%b/v", "/a=b/v", "/a\nb/v", "/\xff/v", ""})
+    EXPECT_TRUE(ProgramPathIsRefused(path));
+  for (const char* path : {"/opt/v", "/it's \"$x\" `y` \\ Ёж/v"})
+    EXPECT_FALSE(ProgramPathIsRefused(path));
 }
 
 TEST(MirrorFormatTest, ScriptNamesAreSafeFileNames) {
@@ -132,7 +148,8 @@ TEST(MirrorFormatTest, ScriptNamesAreSafeFileNames) {
       {".hidden", "\u2024hidden"},
       {"..", "\u2024."},
       {std::string(300, 'x'), std::string(255, 'x')},
-      {"x" + std::string(200, 'a') + std::string(60, 'z').replace(0, 60, "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"),
+      {"x" + std::string(200, 'a') +
+           std::string(60, 'z').replace(0, 60, "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"),
        "x" + std::string(200, 'a') + "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"},
   };
   for (const auto& c : cases) EXPECT_EQ(ScriptFileName(c.caption), c.name) << c.caption;
@@ -143,7 +160,8 @@ TEST_F(MirrorTest, FilesFollowTheManagersFormats) {
   ASSERT_TRUE(mirrors.Write("Создать Индекс", "/opt/vellorin/bin/vellorin"));
   EXPECT_EQ(ReadText(Dolphin()),
             "[Desktop Entry]\nType=Service\nMimeType=inode/directory;\nActions=vellorinIndex;\n"
-            "X-KDE-Priority=TopLevel\n\n[Desktop Action vellorinIndex]\nName=Создать Индекс\nIcon=vellorin\n"
+            "X-KDE-Priority=TopLevel\n\n[Desktop Action vellorinIndex]\nName=Создать "
+            "Индекс\nIcon=vellorin\n"
             "Exec=\"/opt/vellorin/bin/vellorin\" %f\n");
   EXPECT_EQ(fs::status(Dolphin()).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
   // A file changed by hand, or made non-executable, is put right by the next write.
@@ -152,20 +170,27 @@ TEST_F(MirrorTest, FilesFollowTheManagersFormats) {
   ASSERT_TRUE(mirrors.Write("Создать Индекс", "/opt/vellorin/bin/vellorin"));
   EXPECT_EQ(fs::status(Dolphin()).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
   EXPECT_EQ(ReadText(Nemo()),
-            "[Nemo Action]\nName=Создать Индекс\nExec=\"/opt/vellorin/bin/vellorin\" %F\nIcon-Name=vellorin\n"
+            "[Nemo Action]\nName=Создать Индекс\nExec=\"/opt/vellorin/bin/vellorin\" "
+            "%F\nIcon-Name=vellorin\n"
             "Selection=s\nExtensions=dir;\n");
-  EXPECT_EQ(ReadText(Pcmanfm()),
-            "[Desktop Entry]\nType=Action\nName=Создать Индекс\nIcon=vellorin\nProfiles=onFolder;\n\n"
-            "[X-Action-Profile onFolder]\nExec=\"/opt/vellorin/bin/vellorin\" %f\nMimeTypes=inode/directory;\n"
-            "SelectionCount==1\n");
-  for (const std::string& script : {NautilusScript("Создать Индекс"), CajaScript("Создать Индекс")}) {
-    EXPECT_EQ(fs::status(script).permissions() & fs::perms::all, static_cast<fs::perms>(0755)) << script;
-    EXPECT_NE(ReadText(script).find("\nexec '/opt/vellorin/bin/vellorin' \"$p\"\n"), std::string::npos);
+  EXPECT_EQ(
+      ReadText(Pcmanfm()),
+      "[Desktop Entry]\nType=Action\nName=Создать Индекс\nIcon=vellorin\nProfiles=onFolder;\n\n"
+      "[X-Action-Profile onFolder]\nExec=\"/opt/vellorin/bin/vellorin\" "
+      "%f\nMimeTypes=inode/directory;\n"
+      "SelectionCount==1\n");
+  for (const std::string& script :
+       {NautilusScript("Создать Индекс"), CajaScript("Создать Индекс")}) {
+    EXPECT_EQ(fs::status(script).permissions() & fs::perms::all, static_cast<fs::perms>(0755))
+        << script;
+    EXPECT_NE(ReadText(script).find("\nexec '/opt/vellorin/bin/vellorin' \"$p\"\n"),
+              std::string::npos);
   }
   const std::string uca = ReadText(Thunar());
-  for (const char* part : {"<icon>vellorin</icon>", "<name>Создать Индекс</name>", "<unique-id>vellorin-index</unique-id>",
-                           "<command>'/opt/vellorin/bin/vellorin' %f</command>", "<range>1-1</range>",
-                           "<patterns>*</patterns>", "<directories/>"})
+  for (const char* part : {"<icon>vellorin</icon>", "<name>Создать Индекс</name>",
+                           "<unique-id>vellorin-index</unique-id>",
+                           "<command>'/opt/vellorin/bin/vellorin' %f</command>",
+                           "<range>1-1</range>", "<patterns>*</patterns>", "<directories/>"})
     EXPECT_NE(uca.find(part), std::string::npos) << part << " in\n" << uca;
 }
 
@@ -189,7 +214,10 @@ TEST_F(MirrorTest, HostileNamesReachTheProgramAsOneExactArgument) {
     std::string report;
     EXPECT_EQ(RunProgram({VELLORIN_DESKTOP_FILE_VALIDATE, probe}, {}, "/", &report), 0) << report;
     EXPECT_EQ(report, "");
-    EXPECT_EQ(Launched([&] { RunProgram({VELLORIN_GIO, "launch", probe, folder_}, {Env()}); }), Args{folder_});
+    EXPECT_EQ(Launched([&] {
+                RunProgram({VELLORIN_GIO, "launch", probe, folder_}, {Env()});
+              }),
+              Args{folder_});
   }
 
   // Thunar: the command as Thunar runs it, its %f replaced by the folder in
@@ -197,9 +225,12 @@ TEST_F(MirrorTest, HostileNamesReachTheProgramAsOneExactArgument) {
   std::string lint;
   EXPECT_EQ(RunProgram({VELLORIN_XMLLINT, "--noout", Thunar()}, {}, "/", &lint), 0) << lint;
   std::string command, name;
-  RunProgram({VELLORIN_XMLLINT, "--xpath", "string(//action[unique-id='vellorin-index']/command)", Thunar()}, {}, "/",
-      &command);
-  RunProgram({VELLORIN_XMLLINT, "--xpath", "string(//action[unique-id='vellorin-index']/name)", Thunar()}, {}, "/", &name);
+  RunProgram({VELLORIN_XMLLINT, "--xpath", "string(//action[unique-id='vellorin-index']/command)",
+              Thunar()},
+             {}, "/", &command);
+  RunProgram(
+      {VELLORIN_XMLLINT, "--xpath", "string(//action[unique-id='vellorin-index']/name)", Thunar()},
+      {}, "/", &name);
   for (std::string* text : {&command, &name})
     if (!text->empty() && text->back() == '\n') text->pop_back();
   EXPECT_EQ(name, caption_);
@@ -233,7 +264,10 @@ TEST_F(MirrorTest, HostileNamesReachTheProgramAsOneExactArgument) {
     Args env, args;
   } runs[] = {
       {"Nautilus", nautilus, {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder_ + "\n"}, {"50 Ёж"}},
-      {"Caja", caja, {"CAJA_SCRIPT_SELECTED_FILE_PATHS=" + folder_ + "\n", "NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=x\n"},
+      {"Caja",
+       caja,
+       {"CAJA_SCRIPT_SELECTED_FILE_PATHS=" + folder_ + "\n",
+        "NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=x\n"},
        {base}},
       {"no variable, relative $1", caja, {}, {base}},
       {"no variable, absolute $1", nautilus, {}, {folder_}},
@@ -291,7 +325,9 @@ TEST_F(MirrorTest, ThunarKeepsEveryOtherActionAsItWas) {
   const std::string merged = ReadText(Thunar());
   EXPECT_EQ(merged.find("<name>One</name>"), std::string::npos) << merged;
   EXPECT_NE(merged.find("<name>Two</name>"), std::string::npos) << merged;
-  EXPECT_EQ(merged.find("vellorin-index"), merged.rfind("vellorin-index")) << "one action of ours:\n" << merged;
+  EXPECT_EQ(merged.find("vellorin-index"), merged.rfind("vellorin-index"))
+      << "one action of ours:\n"
+      << merged;
   std::string lint;
   EXPECT_EQ(RunProgram({VELLORIN_XMLLINT, "--noout", Thunar()}, {}, "/", &lint), 0) << lint;
   ASSERT_TRUE(mirrors.Remove());
@@ -301,15 +337,18 @@ TEST_F(MirrorTest, ThunarKeepsEveryOtherActionAsItWas) {
 }
 
 TEST(ThunarMergeTest, OursIsAddedOnceAndRemovedCleanly) {
-  const std::string ours_old = "<action><name>old</name><unique-id>vellorin-index</unique-id></action>";
+  const std::string ours_old =
+      "<action><name>old</name><unique-id>vellorin-index</unique-id></action>";
   const struct {
     std::string base, after_remove;
   } cases[] = {
       {"<actions/>", "<actions>\n</actions>"},
-      {"<?xml version=\"1.0\"?>\n<actions>\n</actions>\n", "<?xml version=\"1.0\"?>\n<actions>\n</actions>\n"},
+      {"<?xml version=\"1.0\"?>\n<actions>\n</actions>\n",
+       "<?xml version=\"1.0\"?>\n<actions>\n</actions>\n"},
       {"<actions><action><unique-id>a</unique-id></action></actions>",
        "<actions><action><unique-id>a</unique-id></action>\n</actions>"},
-      {"<actions>\n" + ours_old + "\n<action><unique-id>b</unique-id></action>\n\t" + ours_old + "\n</actions>\n",
+      {"<actions>\n" + ours_old + "\n<action><unique-id>b</unique-id></action>\n\t" + ours_old +
+           "\n</actions>\n",
        "<actions>\n<action><unique-id>b</unique-id></action>\n</actions>\n"},
   };
   const ThunarAction ours{"New & <name>", "vellorin", "'/opt/v' %f"};
@@ -361,7 +400,8 @@ TEST_F(MirrorTest, ScriptsFollowTheCaptionAndSparesOthersFiles) {
   EXPECT_TRUE(fs::exists(CajaScript("New")));
 
   WriteText(CajaScript("Taken"), "#!/bin/sh\necho users own\n");
-  EXPECT_FALSE(mirrors.Write("Taken", "/opt/v")) << "a user's script of that name is not ours to replace";
+  EXPECT_FALSE(mirrors.Write("Taken", "/opt/v"))
+      << "a user's script of that name is not ours to replace";
   EXPECT_EQ(ReadText(CajaScript("Taken")), "#!/bin/sh\necho users own\n");
   EXPECT_TRUE(fs::exists(NautilusScript("Taken")));
   EXPECT_FALSE(fs::exists(CajaScript("New")));
@@ -374,17 +414,20 @@ TEST_F(MirrorTest, ScriptsFollowTheCaptionAndSparesOthersFiles) {
 
 TEST_F(MirrorTest, RemoveTakesEveryMirrorAndNothingElse) {
   const std::string others[] = {places_.data_home + "/kio/servicemenus/other.desktop",
-                                places_.data_home + "/nemo/actions/other.nemo_action", NautilusScript("mine"),
-                                CajaScript("mine"), places_.data_home + "/file-manager/actions/other.desktop"};
+                                places_.data_home + "/nemo/actions/other.nemo_action",
+                                NautilusScript("mine"), CajaScript("mine"),
+                                places_.data_home + "/file-manager/actions/other.desktop"};
   for (const std::string& other : others) WriteText(other, "#!/bin/sh\n# other\n");
   WriteText(Thunar(), kUserActions);
   FileManagerMirrors mirrors(places_);
   ASSERT_TRUE(mirrors.Write(caption_, "/opt/v"));
   ASSERT_TRUE(mirrors.Remove());
-  for (const std::string& gone : {Dolphin(), Nemo(), Pcmanfm(), NautilusScript(ScriptFileName(caption_)),
-                                  CajaScript(ScriptFileName(caption_))})
+  for (const std::string& gone :
+       {Dolphin(), Nemo(), Pcmanfm(), NautilusScript(ScriptFileName(caption_)),
+        CajaScript(ScriptFileName(caption_))})
     EXPECT_FALSE(fs::exists(gone)) << gone;
-  for (const std::string& other : others) EXPECT_EQ(ReadText(other), "#!/bin/sh\n# other\n") << other;
+  for (const std::string& other : others)
+    EXPECT_EQ(ReadText(other), "#!/bin/sh\n# other\n") << other;
   EXPECT_EQ(ReadText(Thunar()), kUserActions);
   EXPECT_TRUE(mirrors.Remove()) << "removing again finds nothing to remove";
 }
@@ -394,7 +437,8 @@ TEST_F(MirrorTest, RefusedProgramPathFailsAndLeavesNoMirror) {
   ASSERT_TRUE(mirrors.Write("Index", "/opt/v"));
   for (const char* path : {"/opt/50%/v", "/opt/a=b/v", "/opt/a\nb/v"}) {
     EXPECT_FALSE(mirrors.Write("Index", path)) << path;
-    for (const std::string& gone : {Dolphin(), Nemo(), Pcmanfm(), NautilusScript("Index"), CajaScript("Index")})
+    for (const std::string& gone :
+         {Dolphin(), Nemo(), Pcmanfm(), NautilusScript("Index"), CajaScript("Index")})
       EXPECT_FALSE(fs::exists(gone)) << gone;
     EXPECT_EQ(ReadText(Thunar()).find("vellorin-index"), std::string::npos);
   }

@@ -24,9 +24,12 @@ std::string SystemToUtf8(const std::string& text) {
 // The whole caption for the mirrors, whatever its length; "" when unset.
 std::string ReadFullCaption(KeyStore& keys) {
   long size = 0;
-  if (keys.RegQueryValueA(kClassesRoot, EntryKey(), nullptr, &size) != kErrorSuccess || size <= 0) return "";
+  if (keys.RegQueryValueA(kClassesRoot, EntryKey(), nullptr, &size) != kErrorSuccess || size <= 0)
+    return "";
   std::vector<char> buffer(static_cast<std::size_t>(size));
-  if (keys.RegQueryValueA(kClassesRoot, EntryKey(), buffer.data(), &size) != kErrorSuccess || size <= 0) return "";
+  if (keys.RegQueryValueA(kClassesRoot, EntryKey(), buffer.data(), &size) != kErrorSuccess ||
+      size <= 0)
+    return "";
   return SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
 }
 
@@ -46,7 +49,8 @@ bool CreateMenuItem(const MenuContext& context, const std::string& caption) {
   const long opened_shell = keys.RegOpenKeyA(kClassesRoot, kShellKey, &shell);
   sum += opened_shell;
   long created_entry = kStepNotMade;
-  if (opened_shell == kErrorSuccess) created_entry = keys.RegCreateKeyA(shell, platform::kAppTitle, &entry);
+  if (opened_shell == kErrorSuccess)
+    created_entry = keys.RegCreateKeyA(shell, platform::kAppTitle, &entry);
   sum += created_entry;
   long created_command = kStepNotMade;
   if (created_entry == kErrorSuccess) {
@@ -81,7 +85,8 @@ bool RemoveMenuItem(const MenuContext& context) {
   KeyStore& keys = *context.keys;
   KeyHandle probe = 0, shell = 0;
   const long opened = keys.RegOpenKeyA(kClassesRoot, EntryKey(), &probe);
-  const long probe_sum = opened + (opened == kErrorSuccess ? keys.RegCloseKey(probe) : kStepNotMade);
+  const long probe_sum =
+      opened + (opened == kErrorSuccess ? keys.RegCloseKey(probe) : kStepNotMade);
   bool ok = true;
   if (probe_sum == 0) {
     const long opened_shell = keys.RegOpenKeyA(kClassesRoot, kShellKey, &shell);
@@ -112,7 +117,9 @@ std::string GetMenuItemName(const MenuContext& context) {
   return SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
 }
 
-bool CreateMenuItem(const std::string& caption) { return CreateMenuItem(OpenUserMenu().context(), caption); }
+bool CreateMenuItem(const std::string& caption) {
+  return CreateMenuItem(OpenUserMenu().context(), caption);
+}
 
 bool RemoveMenuItem() { return RemoveMenuItem(OpenUserMenu().context()); }
 

@@ -29,10 +29,13 @@ class LoggingKeyStore : public KeyStore {
   }
   long RegSetValueA(KeyHandle key, const std::string& sub_key, int type, const std::string& data,
                     unsigned long length) override {
-    return Call("set " + data, [&] { return inner_->RegSetValueA(key, sub_key, type, data, length); });
+    return Call("set " + data,
+                [&] { return inner_->RegSetValueA(key, sub_key, type, data, length); });
   }
-  long RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer, long* size) override {
-    return Call("query " + sub_key, [&] { return inner_->RegQueryValueA(key, sub_key, buffer, size); });
+  long RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer,
+                      long* size) override {
+    return Call("query " + sub_key,
+                [&] { return inner_->RegQueryValueA(key, sub_key, buffer, size); });
   }
   long RegCloseKey(KeyHandle key) override {
     return Call("close", [&] { return inner_->RegCloseKey(key); });
@@ -95,20 +98,24 @@ TEST_F(RegistryTest, CommandTextQuotesTheProgramAndTheFolder) {
 
 TEST_F(RegistryTest, CreateMakesBothKeysInOrderAndWritesTheMirrors) {
   ASSERT_TRUE(CreateMenuItem(context_, "Создать Индекс"));
-  EXPECT_EQ(keys_.log, (std::vector<std::string>{
-                           "open Directory\\shell\\", "create Vellorin", "set Создать Индекс", "create command",
-                           "close", "close", "close", "open Directory\\shell\\Vellorin\\command\\",
-                           "set \"/opt/vellorin/bin/vellorin\" \"%1\"", "close", "query Directory\\shell\\Vellorin",
-                           "query Directory\\shell\\Vellorin"}));
+  EXPECT_EQ(
+      keys_.log,
+      (std::vector<std::string>{
+          "open Directory\\shell\\", "create Vellorin", "set Создать Индекс", "create command",
+          "close", "close", "close", "open Directory\\shell\\Vellorin\\command\\",
+          "set \"/opt/vellorin/bin/vellorin\" \"%1\"", "close", "query Directory\\shell\\Vellorin",
+          "query Directory\\shell\\Vellorin"}));
   EXPECT_EQ(Value(store_, kEntry), "Создать Индекс");
   EXPECT_EQ(Value(store_, kCommand), "\"/opt/vellorin/bin/vellorin\" \"%1\"");
   EXPECT_EQ(GetMenuItemName(context_), "Создать Индекс");
-  EXPECT_EQ(mirror_.calls, (std::vector<std::string>{"write Создать Индекс | /opt/vellorin/bin/vellorin"}));
+  EXPECT_EQ(mirror_.calls,
+            (std::vector<std::string>{"write Создать Индекс | /opt/vellorin/bin/vellorin"}));
 }
 
 TEST_F(RegistryTest, CreateOnAnExistingEntryReplacesCaptionAndCommandOnly) {
   MakeEntry("Old", "\"/old/place\" \"%1\"");
-  ASSERT_EQ(store_.RegSetValueA(kClassesRoot, "Directory\\shell\\Vellorin\\extra", kRegSz, "kept", 0), 0);
+  ASSERT_EQ(
+      store_.RegSetValueA(kClassesRoot, "Directory\\shell\\Vellorin\\extra", kRegSz, "kept", 0), 0);
   ASSERT_TRUE(CreateMenuItem(context_, "New"));
   EXPECT_EQ(Value(store_, kEntry), "New");
   EXPECT_EQ(Value(store_, kCommand), "\"/opt/vellorin/bin/vellorin\" \"%1\"");
@@ -136,13 +143,15 @@ TEST_F(RegistryTest, AnyFailedStepFailsCreateButTheCommandIsStillWritten) {
   }
   keys_.fail_at = -1;
   mirror_.result = false;
-  EXPECT_FALSE(CreateMenuItem(context_, "New")) << "a mirror that could not be written fails it too";
+  EXPECT_FALSE(CreateMenuItem(context_, "New"))
+      << "a mirror that could not be written fails it too";
 }
 
 TEST_F(RegistryTest, StepsAfterAFailedOpenAreNotMade) {
   keys_.fail_at = 0;
   EXPECT_FALSE(CreateMenuItem(context_, "New"));
-  EXPECT_EQ(keys_.log, (std::vector<std::string>{"open Directory\\shell\\", "open Directory\\shell\\Vellorin\\command\\"}));
+  EXPECT_EQ(keys_.log, (std::vector<std::string>{"open Directory\\shell\\",
+                                                 "open Directory\\shell\\Vellorin\\command\\"}));
   EXPECT_EQ(Value(store_, kEntry), "<none>");
 }
 
@@ -157,7 +166,8 @@ TEST_F(RegistryTest, UpdatePointsAnExistingEntryAtTheProgram) {
   MakeEntry("Caption", "\"/old/Vellorin\" \"%1\"");
   EXPECT_TRUE(UpdateMenuCommand(context_));
   EXPECT_EQ(Value(store_, kCommand), "\"/opt/vellorin/bin/vellorin\" \"%1\"");
-  EXPECT_EQ(mirror_.calls, (std::vector<std::string>{"write Caption | /opt/vellorin/bin/vellorin"}));
+  EXPECT_EQ(mirror_.calls,
+            (std::vector<std::string>{"write Caption | /opt/vellorin/bin/vellorin"}));
 }
 
 TEST_F(RegistryTest, RemoveDeletesTheEntryWithItsSubkeysAndTheMirrors) {

@@ -20,9 +20,9 @@ struct Span {
 
 // Where things stand in an actions file, in characters of its text.
 struct Layout {
-  std::vector<Span> ours;        // our <action> elements
-  qsizetype root_end = -1;       // where "</actions>" starts
-  bool root_self_closed = false; // "<actions/>": root_end is where "/>" starts
+  std::vector<Span> ours;         // our <action> elements
+  qsizetype root_end = -1;        // where "</actions>" starts
+  bool root_self_closed = false;  // "<actions/>": root_end is where "/>" starts
 };
 
 // The reader's offsets point just past the token read (and past the "<" of
@@ -47,11 +47,13 @@ bool FindLayout(const QString& text, Layout* layout) {
         in_action = true;
         action.begin = text.lastIndexOf(QLatin1Char('<'), after - 1);
         unique_id.clear();
-        if (action.begin < 0 || !text.mid(action.begin).startsWith(QLatin1String("<action"))) return false;
+        if (action.begin < 0 || !text.mid(action.begin).startsWith(QLatin1String("<action")))
+          return false;
       }
       if (depth == 3) element = reader.name().toString();
     } else if (token == QXmlStreamReader::Characters) {
-      if (in_action && depth == 3 && element == QLatin1String("unique-id")) unique_id += reader.text();
+      if (in_action && depth == 3 && element == QLatin1String("unique-id"))
+        unique_id += reader.text();
     } else if (token == QXmlStreamReader::EndElement) {
       if (depth == 2 && in_action) {
         action.end = after;
@@ -60,7 +62,8 @@ bool FindLayout(const QString& text, Layout* layout) {
       }
       if (depth == 1) {
         layout->root_self_closed = after == root_start_end;
-        layout->root_end = layout->root_self_closed ? after - 2 : text.lastIndexOf(QLatin1Char('<'), after - 1);
+        layout->root_end =
+            layout->root_self_closed ? after - 2 : text.lastIndexOf(QLatin1Char('<'), after - 1);
         const QLatin1String expected(layout->root_self_closed ? "/>" : "</actions");
         if (layout->root_end < 0 || !text.mid(layout->root_end).startsWith(expected)) return false;
       }
@@ -74,11 +77,14 @@ bool FindLayout(const QString& text, Layout* layout) {
 // span widened to whole lines when nothing else stands on them.
 Span WholeLines(const QString& text, Span span) {
   qsizetype begin = span.begin;
-  while (begin > 0 && (text[begin - 1] == QLatin1Char(' ') || text[begin - 1] == QLatin1Char('\t'))) --begin;
+  while (begin > 0 && (text[begin - 1] == QLatin1Char(' ') || text[begin - 1] == QLatin1Char('\t')))
+    --begin;
   qsizetype end = span.end;
-  while (end < text.size() && (text[end] == QLatin1Char(' ') || text[end] == QLatin1Char('\t'))) ++end;
+  while (end < text.size() && (text[end] == QLatin1Char(' ') || text[end] == QLatin1Char('\t')))
+    ++end;
   const bool line_start = begin == 0 || text[begin - 1] == QLatin1Char('\n');
-  if (line_start && end < text.size() && text[end] == QLatin1Char('\n')) return Span{begin, end + 1};
+  if (line_start && end < text.size() && text[end] == QLatin1Char('\n'))
+    return Span{begin, end + 1};
   return span;
 }
 
@@ -107,7 +113,8 @@ QString ActionText(const ThunarAction& ours) {
 
 }  // namespace
 
-std::optional<std::string> MergeThunarActions(const std::string& existing, const std::optional<ThunarAction>& ours,
+std::optional<std::string> MergeThunarActions(const std::string& existing,
+                                              const std::optional<ThunarAction>& ours,
                                               bool* changed) {
   QString text = QString::fromStdString(existing);
   if (text.toStdString() != existing) return std::nullopt;  // not UTF-8: not ours to rewrite

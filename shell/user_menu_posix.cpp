@@ -12,8 +12,9 @@ namespace vellorin::shell {
 const long kCaptionBufferBytes = 127 * 4 + 1;
 
 std::unique_ptr<KeyStore> OpenUserKeyStore() {
-  return std::make_unique<FileKeyStore>(ConfigHome() + "/" + platform::kAppTitle + "/classes-root.reg",
-                                        std::vector<std::string>{"Directory\\shell"});
+  return std::make_unique<FileKeyStore>(
+      ConfigHome() + "/" + platform::kAppTitle + "/classes-root.reg",
+      std::vector<std::string>{"Directory\\shell"});
 }
 
 UserMenu OpenUserMenu() {

@@ -7,8 +7,8 @@
 
 namespace vellorin::shell {
 
-std::string ConfigHome();                // $XDG_CONFIG_HOME, else ~/.config
-std::string DataHome();                  // $XDG_DATA_HOME, else ~/.local/share
-std::vector<std::string> ConfigDirs();   // $XDG_CONFIG_DIRS, else /etc/xdg
+std::string ConfigHome();               // $XDG_CONFIG_HOME, else ~/.config
+std::string DataHome();                 // $XDG_DATA_HOME, else ~/.local/share
+std::vector<std::string> ConfigDirs();  // $XDG_CONFIG_DIRS, else /etc/xdg
 
 }  // namespace vellorin::shell

@@ -17,8 +17,7 @@ W* Make(QWidget* parent, const char* name, Args&&... args) {
 
 // A plain-text label; one whose design height (twips) holds more than one
 // line wraps at word ends.
-inline QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text,
-                         int height_twips) {
+inline QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int height_twips) {
   constexpr int kTwoLineHeight = 375;
   QLabel* label = Make<QLabel>(parent, name, text);
   label->setTextFormat(Qt::PlainText);

@@ -10,8 +10,8 @@ TEST(LocalFolderOf, GivesTheLocalPathOrNothing) {
   const std::pair<QUrl, QString> cases[] = {
       {QUrl::fromLocalFile("/home/user/Музыка"), "/home/user/Музыка"},
       {QUrl::fromLocalFile("/"), "/"},
-      {QUrl(), ""},                                    // cancelled
-      {QUrl("smb://server/share/music"), ""},         // no local path
+      {QUrl(), ""},                            // cancelled
+      {QUrl("smb://server/share/music"), ""},  // no local path
       {QUrl("trash:///"), ""},
   };
   for (const auto& [url, path] : cases) {

@@ -87,13 +87,20 @@ frmMain::frmMain(WindowContext& context)
   layout_.client_width = 4680;
   layout_.client_height = 3555;
   layout_.controls = {
-      {Image1, {120, 120, 240, 240}},        {Label1, {480, 120, 3615, 255}},
-      {txtDir, {120, 480, 3975, 285}},       {cmdBrowse, {4200, 480, 300, 300}},
-      {optIdx[0], {120, 1080, 3015, 255}},   {cmbMask, {3120, 1080, 1335, 315}},
-      {optIdx[1], {120, 1560, 4335, 255}},   {Image2, {120, 2160, 240, 240}},
-      {chkSubfolder, {600, 2160, 3855, 255}}, {Frame1, {0, 2640, 4695, 120}},
-      {lblWait, {120, 2880, 4335, 255}},     {cmdOptions, {120, 3000, 1455, 375}},
-      {cmdCancel, {1800, 3000, 1335, 375}},  {cmdOK, {3240, 3000, 1335, 375}},
+      {Image1, {120, 120, 240, 240}},
+      {Label1, {480, 120, 3615, 255}},
+      {txtDir, {120, 480, 3975, 285}},
+      {cmdBrowse, {4200, 480, 300, 300}},
+      {optIdx[0], {120, 1080, 3015, 255}},
+      {cmbMask, {3120, 1080, 1335, 315}},
+      {optIdx[1], {120, 1560, 4335, 255}},
+      {Image2, {120, 2160, 240, 240}},
+      {chkSubfolder, {600, 2160, 3855, 255}},
+      {Frame1, {0, 2640, 4695, 120}},
+      {lblWait, {120, 2880, 4335, 255}},
+      {cmdOptions, {120, 3000, 1455, 375}},
+      {cmdCancel, {1800, 3000, 1335, 375}},
+      {cmdOK, {3240, 3000, 1335, 375}},
       {lblIndObj, kIndObjRect},
   };
   factor_ = FitFactor(layout_);
@@ -179,8 +186,8 @@ void frmMain::cmdBrowse_Click() {
 
 void frmMain::cmdOK_Click() {
   host_->SetPointer(engine::kPointerHourglass);
-  for (QWidget* input : std::initializer_list<QWidget*>{cmdBrowse, optIdx[0], optIdx[1], cmbMask,
-                                                         chkSubfolder}) {
+  for (QWidget* input :
+       std::initializer_list<QWidget*>{cmdBrowse, optIdx[0], optIdx[1], cmbMask, chkSubfolder}) {
     input->setEnabled(false);
   }
   cmdOK->hide();
@@ -197,8 +204,8 @@ void frmMain::cmdOK_Click() {
 
   engine::RunInputs inputs;
   inputs.folder = folder_;
-  inputs.mode = optIdx[1]->isChecked() ? engine::IndexMode::kFoldersOnly
-                                       : engine::IndexMode::kFilesByMask;
+  inputs.mode =
+      optIdx[1]->isChecked() ? engine::IndexMode::kFoldersOnly : engine::IndexMode::kFilesByMask;
   inputs.mask = mask;
   inputs.recursive = chkSubfolder->isChecked();
   const settings::IndexOptions options = Options().Fields();
@@ -266,7 +273,8 @@ void frmMain::ShowCurrentObject(const QString& text) {
   const QRect design = ToPixels(kIndObjRect, factor_);
   const int w = fm.size(0, shown).width();
   const int h = std::max(design.height(), fm.height());
-  const int x = std::clamp(design.center().x() - w / 2, margin, std::max(margin, width() - margin - w));
+  const int x =
+      std::clamp(design.center().x() - w / 2, margin, std::max(margin, width() - margin - w));
   lblIndObj->setGeometry(x, design.center().y() - h / 2, w, h);
   lblIndObj->setText(shown);
 }

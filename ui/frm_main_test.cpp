@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 const QString kInvalidFolder = QStringLiteral("Недопустимая папка!");
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
   return text;
@@ -40,7 +41,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 // Restores the working directory when it goes.
 struct WorkingDirectory {
-  explicit WorkingDirectory(const QString& path) : saved(QDir::currentPath()) { QDir::setCurrent(path); }
+  explicit WorkingDirectory(const QString& path) : saved(QDir::currentPath()) {
+    QDir::setCurrent(path);
+  }
   ~WorkingDirectory() { QDir::setCurrent(saved); }
   QString saved;
 };
@@ -105,7 +108,9 @@ TEST_F(FrmMainTest, LoadTakesTheFolderFromTheCommandLine) {
           Replace(Replace(text, "{file}", music + "/song.mp3"), "{dir}", music));
     };
     bool visible_at_message = true;
-    on_message = [&](const ShownMessage& m) { visible_at_message = m.owner && m.owner->isVisible(); };
+    on_message = [&](const ShownMessage& m) {
+      visible_at_message = m.owner && m.owner->isVisible();
+    };
     const auto window = Start(expand(c.command_line).toStdString());
     EXPECT_EQ(window->txtDir->text(), expand(c.shown));
     EXPECT_EQ(window->txtDir->cursorPosition(), window->txtDir->text().size());
@@ -223,7 +228,8 @@ TEST_F(FrmMainTest, StartsWithTheDesignStateAndFocusInTxtDir) {
   EXPECT_TRUE(window->lblIndObj->text().isEmpty());
   EXPECT_TRUE(window->cmdOK->isDefault());
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
-  EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(window->windowFlags() &
+               (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(window->txtDir->palette().color(QPalette::Base),
             window->palette().color(QPalette::Button));
 
@@ -256,9 +262,15 @@ TEST_F(FrmMainTest, CancelEscAndTheCloseBoxUnloadOptionsAndEnd) {
     window->Options().txtFile->setText("changed %1.txt");
     EXPECT_FALSE(window->Options().isVisible());
     switch (way) {
-      case Way::kCancel: window->cmdCancel->click(); break;
-      case Way::kEsc: Press(*window, Qt::Key_Escape); break;
-      case Way::kCloseBox: window->close(); break;
+      case Way::kCancel:
+        window->cmdCancel->click();
+        break;
+      case Way::kEsc:
+        Press(*window, Qt::Key_Escape);
+        break;
+      case Way::kCloseBox:
+        window->close();
+        break;
     }
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(window->OptionsLoaded());
@@ -314,19 +326,35 @@ RunningSnapshot Snapshot(frmMain& w) {
 TEST_F(FrmMainTest, OkRunsOneIndexAndEndsWithEveryOutcome) {
   struct Case {
     const char* name;
-    bool ask;            // AskOverwrite stored as "1"
-    bool old_index;      // an index file exists already
-    bool blocked;        // a folder stands where the index file goes
+    bool ask;        // AskOverwrite stored as "1"
+    bool old_index;  // an index file exists already
+    bool blocked;    // a folder stands where the index file goes
     std::deque<int> answers;
     int last_flags;
     const char* last_text_start;
   };
   const Case cases[] = {
-      {"completed", false, false, false, {}, engine::kMbInformation,
+      {"completed",
+       false,
+       false,
+       false,
+       {},
+       engine::kMbInformation,
        "Создание индекса завершено, обработано 1 файлов и "},
-      {"declined", true, true, false, {engine::kAnswerNo},
-       engine::kMbYesNo | engine::kMbQuestion | engine::kMbDefaultButton2, "Файл индекса \""},
-      {"file error", false, false, true, {}, engine::kMbCritical, "Ошибка работы с файлом индекса: "},
+      {"declined",
+       true,
+       true,
+       false,
+       {engine::kAnswerNo},
+       engine::kMbYesNo | engine::kMbQuestion | engine::kMbDefaultButton2,
+       "Файл индекса \""},
+      {"file error",
+       false,
+       false,
+       true,
+       {},
+       engine::kMbCritical,
+       "Ошибка работы с файлом индекса: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,7 +428,9 @@ TEST_F(FrmMainTest, OkStoresTheMaskHistoryFromTheComboBox) {
   };
   const Case cases[] = {
       {"typed mask", type("F"), {"F", "A", "B", "C", "D", "E"}},
-      {"chosen from the list", [](QComboBox& c) { c.setCurrentIndex(2); }, {"C", "A", "B", "D", "E"}},
+      {"chosen from the list",
+       [](QComboBox& c) { c.setCurrentIndex(2); },
+       {"C", "A", "B", "D", "E"}},
       {"differs in letter case", type("a"), {"a", "A", "B", "C", "D", "E"}},
       {"prefix of an entry", type("B*"), {"B*", "A", "B", "C", "D", "E"}},
   };

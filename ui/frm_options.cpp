@@ -54,22 +54,26 @@ const std::array<LegendLine, 11> kLegend = {{
      255},
     {"Label3", QT_TRANSLATE_NOOP("vellorin::ui::frmOptions", "%6 - текущее время, ЧЧ:ММ"), 3600,
      255},
-    {"Label13", QT_TRANSLATE_NOOP("vellorin::ui::frmOptions", "%7 - текущее время, ЧЧ:ММ:СС"),
-     3960, 255},
+    {"Label13", QT_TRANSLATE_NOOP("vellorin::ui::frmOptions", "%7 - текущее время, ЧЧ:ММ:СС"), 3960,
+     255},
     {"Label15",
-     QT_TRANSLATE_NOOP("vellorin::ui::frmOptions", "%8 - суммарный размер проиндексированных файлов"),
+     QT_TRANSLATE_NOOP("vellorin::ui::frmOptions",
+                       "%8 - суммарный размер проиндексированных файлов"),
      4320, 375},
-    {"Label11", QT_TRANSLATE_NOOP("vellorin::ui::frmOptions", "%9 - количество файлов/папок"),
-     4800, 255},
+    {"Label11", QT_TRANSLATE_NOOP("vellorin::ui::frmOptions", "%9 - количество файлов/папок"), 4800,
+     255},
 }};
 
 QString Title() { return QString::fromUtf8(platform::kAppTitle); }
 
 int AskState(Qt::CheckState state) {
   switch (state) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -106,7 +110,8 @@ frmOptions::frmOptions(WindowContext& context, QWidget* owner)
   Label2 = MakeLabel(Frame2, "Label2", tr("Название пункта меню:"), 255);
   txtMenuName = Make<QLineEdit>(Frame2, "txtMenuName", tr("Создать Индекс"));
   txtMenuName->setMaxLength(kMenuNameMaxLength);
-  cmdAdd = Make<QPushButton>(Frame2, "cmdAdd", tr("Создать/обновить пункт в контекстном меню папок"));
+  cmdAdd =
+      Make<QPushButton>(Frame2, "cmdAdd", tr("Создать/обновить пункт в контекстном меню папок"));
   cmdDel = Make<QPushButton>(Frame2, "cmdDel", tr("Убрать пункт из контекстного меню папок"));
   // The window has no default button: Enter in a field must not change the
   // context menu.
@@ -120,8 +125,8 @@ frmOptions::frmOptions(WindowContext& context, QWidget* owner)
 
   Frame5 = Make<QGroupBox>(this, "Frame5", tr("Автор"));
   Image4 = Make<Picture>(Frame5, "Image4", QStringLiteral(":/vellorin/icons/author.svg"));
-  Label12 = MakeLabel(Frame5, "Label12", tr("© %1").arg(QString::fromUtf8(settings::kMakerName)),
-                      255);
+  Label12 =
+      MakeLabel(Frame5, "Label12", tr("© %1").arg(QString::fromUtf8(settings::kMakerName)), 255);
   Label12->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   lblURL_Tag = QString::fromUtf8(settings::kMakerUrl);
   lblURL = Make<ClickLabel>(Frame5, "lblURL", QStringLiteral("[ %1 ]").arg(lblURL_Tag));
@@ -138,16 +143,16 @@ frmOptions::frmOptions(WindowContext& context, QWidget* owner)
   layout_.client_width = 8895;
   layout_.client_height = 7020;
   layout_.controls = {
-      {Frame3, {120, 120, 5535, 1695}},    {Image1, {120, 360, 240, 240}},
-      {Label4, {480, 360, 4815, 255}},     {txtFile, {120, 720, 5295, 285}},
-      {chkAsk, {120, 1200, 5295, 255}},    {Frame1, {120, 2040, 5535, 2655}},
-      {Image2, {120, 360, 240, 240}},      {Label1, {480, 360, 4935, 495}},
-      {txtTmpl, {120, 960, 5295, 1455}},   {Frame2, {120, 4920, 5535, 1935}},
-      {Image3, {120, 360, 240, 240}},      {Label2, {480, 360, 1935, 255}},
+      {Frame3, {120, 120, 5535, 1695}},      {Image1, {120, 360, 240, 240}},
+      {Label4, {480, 360, 4815, 255}},       {txtFile, {120, 720, 5295, 285}},
+      {chkAsk, {120, 1200, 5295, 255}},      {Frame1, {120, 2040, 5535, 2655}},
+      {Image2, {120, 360, 240, 240}},        {Label1, {480, 360, 4935, 495}},
+      {txtTmpl, {120, 960, 5295, 1455}},     {Frame2, {120, 4920, 5535, 1935}},
+      {Image3, {120, 360, 240, 240}},        {Label2, {480, 360, 1935, 255}},
       {txtMenuName, {2520, 360, 2895, 285}}, {cmdAdd, {120, 960, 5295, 375}},
-      {cmdDel, {120, 1440, 5295, 375}},    {Frame4, {5880, 120, 2895, 5295}},
-      {Frame5, {5880, 5640, 2895, 1215}},  {Image4, {120, 360, 240, 240}},
-      {Label12, {120, 360, 2655, 255}},    {lblURL, {240, 720, 2415, 255}},
+      {cmdDel, {120, 1440, 5295, 375}},      {Frame4, {5880, 120, 2895, 5295}},
+      {Frame5, {5880, 5640, 2895, 1215}},    {Image4, {120, 360, 240, 240}},
+      {Label12, {120, 360, 2655, 255}},      {lblURL, {240, 720, 2415, 255}},
   };
   for (std::size_t i = 0; i < kLegend.size(); ++i) {
     layout_.controls.push_back(
@@ -177,8 +182,8 @@ frmOptions::frmOptions(WindowContext& context, QWidget* owner)
 
 void frmOptions::SetTemplate(const std::string& text) {
   loaded_template_ = text;
-  txtTmpl->setPlainText(QString::fromStdString(text).replace(QLatin1String("\r\n"),
-                                                              QLatin1String("\n")));
+  txtTmpl->setPlainText(
+      QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
   txtTmpl->document()->setModified(false);
 }
 
@@ -188,10 +193,10 @@ settings::IndexOptions frmOptions::Fields() const {
   options.ask = AskState(chkAsk->checkState());
   // The editor folds lone CRs and LFs and no-break spaces into its own line
   // breaks and blanks; an untouched template keeps the stored text exactly.
-  options.templ = txtTmpl->document()->isModified()
-                      ? txtTmpl->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"))
-                            .toStdString()
-                      : loaded_template_;
+  options.templ =
+      txtTmpl->document()->isModified()
+          ? txtTmpl->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toStdString()
+          : loaded_template_;
   return options;
 }
 

@@ -133,7 +133,8 @@ TEST_F(FrmOptionsTest, MenuButtonsReportTheirResult) {
   std::ofstream(QFile::encodeName(blocked).toStdString()) << "x";
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocked));
   m = click(window->cmdAdd);
-  EXPECT_EQ(m.text, QStringLiteral("Не удалось создать или обновить пункт в контекстном меню папок."));
+  EXPECT_EQ(m.text,
+            QStringLiteral("Не удалось создать или обновить пункт в контекстном меню папок."));
   EXPECT_EQ(m.flags, engine::kMbCritical);
   EXPECT_EQ(m.caption, "Vellorin");
 }
@@ -186,7 +187,8 @@ TEST_F(FrmOptionsTest, EscapeAndEnterLeaveTheWindowAsItIsAndFocusStartsInTxtFile
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     order << QApplication::focusWidget()->objectName();
   }
-  EXPECT_EQ(order, (QStringList{"cmdDel", "cmdAdd", "txtMenuName", "txtTmpl", "chkAsk", "txtFile"}));
+  EXPECT_EQ(order,
+            (QStringList{"cmdDel", "cmdAdd", "txtMenuName", "txtTmpl", "chkAsk", "txtFile"}));
   EXPECT_EQ(window->windowTitle(), "Vellorin - Настройки");
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
 }

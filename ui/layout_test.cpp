@@ -74,7 +74,7 @@ TEST_F(WindowLayoutTest, EveryTextFitsItsControlInEveryFont) {
     const char* family;
     double points;
   };
-  const Case fonts[] = {{nullptr, 0}, {"DejaVu Sans", 8}, {"DejaVu Sans", 12},
+  const Case fonts[] = {{nullptr, 0},         {"DejaVu Sans", 8},      {"DejaVu Sans", 12},
                         {"DejaVu Serif", 10}, {"DejaVu Sans Mono", 9}, {"DejaVu Sans", 20}};
   for (const Case& f : fonts) {
     QFont font = saved;
@@ -92,14 +92,15 @@ TEST_F(WindowLayoutTest, EveryTextFitsItsControlInEveryFont) {
     EXPECT_EQ(CutOff(main), QStringList());
     EXPECT_EQ(CutOff(options), QStringList());
     // The texts the run puts on the status line fit too.
-    for (const char* status : {"Производится индексирование папки, ждите...",
-                               "Сохранение данных в файл, ждите...", "Создание индекса завершено"}) {
+    for (const char* status :
+         {"Производится индексирование папки, ждите...", "Сохранение данных в файл, ждите...",
+          "Создание индекса завершено"}) {
       main.lblWait->setText(QString::fromUtf8(status));
       EXPECT_TRUE(TextFits(*main.lblWait)) << status;
     }
     // The current-object line takes the width of its text, within the window.
-    for (const QString& object : {QStringLiteral("a.mp3"), QStringLiteral("Песни/Ёж.mp3"),
-                                  QString(300, QChar('w'))}) {
+    for (const QString& object :
+         {QStringLiteral("a.mp3"), QStringLiteral("Песни/Ёж.mp3"), QString(300, QChar('w'))}) {
       main.ShowCurrentObject(object);
       EXPECT_TRUE(TextFits(*main.lblIndObj));
       EXPECT_TRUE(main.rect().contains(main.lblIndObj->geometry()));

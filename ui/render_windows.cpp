@@ -61,7 +61,9 @@ class SnapshotFileSystem : public platform::FileSystem {
     if (++reads_ == 5) saved = Save(window_, path_);
     return real_.ReadFolder(dir, mask);
   }
-  platform::Attributes GetAttributes(const std::string& p) override { return real_.GetAttributes(p); }
+  platform::Attributes GetAttributes(const std::string& p) override {
+    return real_.GetAttributes(p);
+  }
   platform::Length GetLength(const std::string& p) override { return real_.GetLength(p); }
   bool CanOpenForReading(const std::string& p) override { return real_.CanOpenForReading(p); }
   std::unique_ptr<platform::OutputFile> OpenForOutput(const std::string& p,

@@ -31,7 +31,8 @@ bool LabelFits(const QLabel& label) {
   if (label.text().isEmpty()) return true;
   const QFontMetrics fm(label.font());
   const QRect area = label.contentsRect();
-  if (!label.wordWrap()) return LineFits(fm, label.text(), area, label.buddy() ? Qt::TextShowMnemonic : 0);
+  if (!label.wordWrap())
+    return LineFits(fm, label.text(), area, label.buddy() ? Qt::TextShowMnemonic : 0);
   const QRect needed = fm.boundingRect(QRect(0, 0, area.width(), INT_MAX / 2),
                                        int(label.alignment()) | Qt::TextWordWrap, label.text());
   return needed.width() <= area.width() && needed.height() <= area.height();
@@ -72,9 +73,10 @@ bool LineEditFits(const QLineEdit& edit) {
   QStyleOptionFrame option;
   option.initFrom(&edit);
   option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
-  const QRect area = InsideLineEdit(
-      edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
-          .marginsRemoved(edit.textMargins()));
+  const QRect area =
+      InsideLineEdit(edit.style()
+                         ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+                         .marginsRemoved(edit.textMargins()));
   const QFontMetrics fm(edit.font());
   return fm.horizontalAdvance(edit.text()) <= area.width() && fm.height() <= area.height();
 }

@@ -61,7 +61,9 @@ class WindowTest : public ::testing::Test {
 }  // namespace vellorin::ui::testing
 
 // Readable Qt texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* out) {
   *out << '"' << list.join(QStringLiteral("\", \"")).toStdString() << '"';
 }

@@ -20,8 +20,8 @@ WindowHost::WindowHost(QWidget& window, QLabel& status,
 
 int WindowHost::MessageBox(const std::string& text, int flags, const std::string& caption) {
   if (object_changed_) ShowObject(now_());
-  const int answer = message_box_(&window_, QString::fromUtf8(text), flags,
-                                  QString::fromUtf8(caption));
+  const int answer =
+      message_box_(&window_, QString::fromUtf8(text), flags, QString::fromUtf8(caption));
   last_events_ = now_();
   return answer;
 }

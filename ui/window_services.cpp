@@ -42,11 +42,16 @@ const std::array<std::pair<Button, int>, 7> kAnswers = {{
 
 QMessageBox::Icon IconOf(int flags) {
   switch (flags & 0x70) {
-    case engine::kMbCritical: return QMessageBox::Critical;
-    case engine::kMbQuestion: return QMessageBox::Question;
-    case engine::kMbExclamation: return QMessageBox::Warning;
-    case engine::kMbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case engine::kMbCritical:
+      return QMessageBox::Critical;
+    case engine::kMbQuestion:
+      return QMessageBox::Question;
+    case engine::kMbExclamation:
+      return QMessageBox::Warning;
+    case engine::kMbInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
