@@ -9,12 +9,14 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::ios::sync_with_stdio(false);
+  vellorin::platform::AttachStandardStreams();
   const std::vector<std::string> args = vellorin::platform::NativeArguments(argc, argv);
 
   namespace v = vellorin;
