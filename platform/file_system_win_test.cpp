@@ -247,12 +247,23 @@ TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
 }
 
 TEST_F(WinFolder, AttributesReportTheRuleBits) {
-  MakeFile("hrs.txt", "", kH | kR | kS);
+  MakeFile("hs.txt", "", kH | kS);
+  MakeFile("r.txt", "", kR);
   MakeDir("hidden-sub", kH);
-  EXPECT_EQ(fs_.GetAttributes(Path("hrs.txt")).bits, kAttrHidden | kAttrReadOnly | kAttrSystem);
+  EXPECT_EQ(fs_.GetAttributes(Path("hs.txt")).bits, kAttrHidden | kAttrSystem);
+  EXPECT_EQ(fs_.GetAttributes(Path("r.txt")).bits, kAttrReadOnly);
   EXPECT_EQ(fs_.GetAttributes(Path("hidden-sub")).bits, kAttrHidden | kAttrDirectory);
   const Attributes missing = fs_.GetAttributes(Path("missing"));
   EXPECT_EQ(missing.error.number, ERROR_FILE_NOT_FOUND);
+
+  // All three on one file. Wine keeps hidden and system in an extended
+  // attribute, which only root may write once the file is read-only.
+  MakeFile("hrs.txt", "", kH | kR | kS);
+  const DWORD kept = GetFileAttributesW(ToWinPath(Path("hrs.txt")).c_str());
+  if ((kept & (kH | kS)) != (kH | kS)) {
+    GTEST_SKIP() << "hidden and system on a read-only file: this system keeps them only for root";
+  }
+  EXPECT_EQ(fs_.GetAttributes(Path("hrs.txt")).bits, kAttrHidden | kAttrReadOnly | kAttrSystem);
 }
 
 TEST_F(WinFolder, FailuresCarryTheSystemNumberAndARussianDescription) {
