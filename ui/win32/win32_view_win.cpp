@@ -718,6 +718,9 @@ void Win32View::OnCommand(WORD id, WORD code) {
   const int index = id - kFirstControlId;
   if (index < 0 || static_cast<std::size_t>(index) >= controls_.size()) return;
   const ControlDesign& c = design_.controls[index];
+  // Only a control the user can see and use is clicked (the dialog manager
+  // would click a hidden default button).
+  if (!IsWindowVisible(controls_[index]) || !IsWindowEnabled(controls_[index])) return;
   switch (c.kind) {
     case ControlKind::kButton:
     case ControlKind::kOptionButton:
