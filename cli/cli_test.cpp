@@ -71,9 +71,9 @@ TEST(CliTest, StoredOptionsAreTheDefaultsAndAreNeverWritten) {
   fake.AddFile(kM + "/a.mp3", 1);
   fake.AddFile(kM + "/stored.txt", 1, "old");
   settings::MemoryStore store;
-  store.values[settings::SectionKey("File")] = "stored.txt";
-  store.values[settings::SectionKey("Template")] = "T:%0";
-  store.values[settings::SectionKey("AskOverwrite")] = "1";
+  store.values = {{settings::SectionKey("File"), "stored.txt"},
+                  {settings::SectionKey("Template"), "T:%0"},
+                  {settings::SectionKey("AskOverwrite"), "1"}};
 
   EXPECT_EQ(Invoke({kM}, fake, &store).status, kExitDeclined) << "stored ask flag";
   EXPECT_EQ(Invoke({"--no-ask", kM}, fake, &store).status, kExitCompleted);

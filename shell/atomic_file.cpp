@@ -15,8 +15,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, unsig
   const fs::path target(path);
   std::error_code ignored;
   fs::create_directories(target.parent_path(), ignored);
-  std::string temp =
-      (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal prepended to a temporary string.
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".tmp-XXXXXX";
+  std::string temp = (target.parent_path() / name).string();
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0;
