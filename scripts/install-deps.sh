@@ -8,9 +8,12 @@
 set -euo pipefail
 
 # Building and running: the compiler, CMake + Ninja, Qt 6 Widgets and SVG, and
-# Qt's Russian texts, which the build puts into the program.
+# Qt's Russian texts, which the build puts into the program; dpkg-dev and file
+# for `cpack -G DEB`.
 build_packages=(
   cmake
+  dpkg-dev
+  file
   g++
   ninja-build
   qt6-base-dev
@@ -28,9 +31,7 @@ test_packages=(
   clang
   clang-format
   desktop-file-utils
-  dpkg-dev
   fakeroot
-  file
   fonts-dejavu-core
   g++-mingw-w64-i686-posix
   g++-mingw-w64-x86-64-posix
