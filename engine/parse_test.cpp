@@ -102,13 +102,13 @@ TEST(ReplaceBadCharsTest, PassesRunInOrderOnEachOthersOutput) {
   std::string empty;
   EXPECT_EQ(ReplaceBadChars(text, empty), "abc");
   // The "/" brought in by the backslash pass is replaced by the slash pass.
-  text = "\\";
+  std::string backslash = "\\";
   std::string slash_after = "x/";
-  EXPECT_EQ(ReplaceBadChars(text, slash_after), "xx/");
+  EXPECT_EQ(ReplaceBadChars(backslash, slash_after), "xx/");
   // A backslash brought in after the backslash pass stays.
-  text = "/";
+  std::string slash = "/";
   std::string backslash_after = "x\\";
-  EXPECT_EQ(ReplaceBadChars(text, backslash_after), "x\\");
+  EXPECT_EQ(ReplaceBadChars(slash, backslash_after), "x\\");
 }
 
 }  // namespace

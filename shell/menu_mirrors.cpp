@@ -44,7 +44,12 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }
 
 std::string SingleQuoted(const std::string& text) {
-  return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal prepended to a temporary string.
+  std::string quoted = "'";
+  quoted += ReplaceAll(text, "'", "'\\''");
+  quoted += "'";
+  return quoted;
 }
 
 std::string DolphinText(const std::string& caption, const std::string& icon,

@@ -38,7 +38,12 @@ std::string ReadFullCaption(KeyStore& keys) {
 std::string AppFolder() { return platform::AppFolder(); }
 
 std::string CommandText(const std::string& program_path) {
-  return "\"" + platform::NativeToSystem(program_path) + "\" \"%1\"";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal prepended to a temporary string.
+  std::string command = "\"";
+  command += platform::NativeToSystem(program_path);
+  command += "\" \"%1\"";
+  return command;
 }
 
 bool CreateMenuItem(const MenuContext& context, const std::string& caption) {
