@@ -4,44 +4,31 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/messages.h"
 #include "platform/encoding.h"
 
 namespace vellorin::ui {
 
 namespace {
 
-Message MessageOfFlags(const std::string& text, int flags, const std::string& caption) {
-  Message m{text, caption};
-  switch (flags & 0x70) {
-    case engine::kMbCritical:
-      m.icon = MessageIcon::kCritical;
+// A run's message as a message box: the same icons, buttons and default
+// button for every toolkit.
+Message BoxOf(const engine::Message& message) {
+  Message box{message.text, message.caption};
+  switch (message.style) {
+    case engine::BoxStyle::kQuestion:
+      box.icon = MessageIcon::kQuestion;
+      box.buttons = MessageButtons::kYesNo;
+      box.default_button = 1;  // No
       break;
-    case engine::kMbQuestion:
-      m.icon = MessageIcon::kQuestion;
+    case engine::BoxStyle::kCritical:
+      box.icon = MessageIcon::kCritical;
       break;
-    case engine::kMbExclamation:
-      m.icon = MessageIcon::kExclamation;
-      break;
-    case engine::kMbInformation:
-      m.icon = MessageIcon::kInformation;
-      break;
-    default:
+    case engine::BoxStyle::kInformation:
+      box.icon = MessageIcon::kInformation;
       break;
   }
-  m.buttons = (flags & 0x7) == engine::kMbYesNo ? MessageButtons::kYesNo : MessageButtons::kOk;
-  m.default_button = (flags >> 8) & 0x3;
-  return m;
-}
-
-int CodeOf(Answer answer) {
-  switch (answer) {
-    case Answer::kYes:
-      return engine::kAnswerYes;
-    case Answer::kNo:
-      return engine::kAnswerNo;
-    default:
-      return engine::kAnswerOk;
-  }
+  return box;
 }
 
 }  // namespace
@@ -57,29 +44,40 @@ class IndexThread::Host final : public engine::Host,
 
   void SetStop(std::stop_token stop) { stop_ = std::move(stop); }
 
-  int MessageBox(const std::string& text, int flags, const std::string& caption) override {
-    PostProgress(true);
-    return CodeOf(AskOnUi(MessageOfFlags(text, flags, caption)));
+  bool AskReplace(std::string_view path) override {
+    return Box(engine::ReplaceQuestion(platform::NativeToDisplay(path))) == Answer::kYes;
   }
 
-  void Yield() override { PostProgress(false); }
-
-  void SetStatus(const std::string& text) override {
-    const std::lock_guard lock(mutex_);
-    status_ = text;
-    status_changed_ = true;
+  void FolderFailed(std::string_view, const platform::Error& error) override {
+    Box(engine::FolderFailure(error));
   }
 
-  void SetCurrentObject(std::string_view native) override {
+  void FileFailed(std::string_view, const platform::Error& error) override {
+    Box(engine::FileFailure(error));
+  }
+
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override {
+    Box(engine::Summary(files, folders, platform::NativeToDisplay(path)));
+  }
+
+  void StatusChanged(engine::RunStatus status) override {
+    {
+      const std::lock_guard lock(mutex_);
+      status_ = status == engine::RunStatus::kSaving ? engine::kSavingStatus : engine::kDoneStatus;
+      status_changed_ = true;
+    }
+    if (status == engine::RunStatus::kDone) {
+      Post([](Host& host) { host.display_.default_pointer(); });
+    }
+  }
+
+  void CurrentObject(std::string_view native) override {
     const std::lock_guard lock(mutex_);
     object_.assign(native);
     object_changed_ = true;
   }
 
-  void SetPointer(int pointer) override {
-    if (pointer != engine::kPointerDefault) return;
-    Post([](Host& host) { host.display_.default_pointer(); });
-  }
+  void Yield() override { PostProgress(false); }
 
   void Ended(engine::IndexOutcome outcome) {
     PostProgress(true);
@@ -131,6 +129,12 @@ class IndexThread::Host final : public engine::Host,
     }
     if (status_changed) display_.status(status);
     if (object_changed) display_.current_object(platform::NativeToDisplay(object));
+  }
+
+  // The latest progress shows before the box.
+  Answer Box(const engine::Message& message) {
+    PostProgress(true);
+    return AskOnUi(BoxOf(message));
   }
 
   Answer AskOnUi(const Message& message) {
