@@ -82,6 +82,20 @@ class OutputFile {
   virtual Error Commit() = 0;
 };
 
+// A temporary file for data too large to hold in memory: written, then read
+// back from the start. It has no name where the platform allows (POSIX), and is
+// removed when destroyed in any case.
+class ScratchFile {
+ public:
+  virtual ~ScratchFile() = default;
+  virtual Error Write(std::string_view bytes) = 0;
+  // Ends the writing (the first time) and reads again from the start.
+  virtual Error Rewind() = 0;
+  // Reads up to max bytes into *out, replacing its content; an empty *out
+  // means the end.
+  virtual Error Read(std::string* out, std::size_t max) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -108,6 +122,11 @@ class FileSystem {
   // Commit(), once room for the new content is reserved, so that a full disk
   // leaves it as it was. On failure returns null and sets *error.
   virtual std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) = 0;
+
+  // A scratch file in folder (which ends in the separator). On failure
+  // returns null and sets *error. The default is a hidden, randomly named file
+  // opened with the standard C library and removed when destroyed.
+  virtual std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error);
 };
 
 // The platform's real file system.
