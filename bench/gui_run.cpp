@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
   context.store = &store;
   context.fs = &platform::RealFileSystem();
   context.clock = &platform::SystemClock();
-  context.menu = {[](const std::string&) { return true; }, [] { return true; },
-                  [] { return true; }, [] { return std::string(); }};
+  context.menu = {[](const std::string&) { return true; }, [] { return true; }, [] { return true; },
+                  [] { return std::string(); }};
   context.read_ahead_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   ui::WindowServices services;
   services.ask = [&boxes](QWidget*, const ui::Message& message) {

@@ -42,7 +42,8 @@ std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* owner, const QString& pro
   const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
   if (screen != nullptr) {
     const QSize room = screen->availableSize() * 9 / 10;
-    dialog->resize(dialog->sizeHint().boundedTo(room).expandedTo(dialog->minimumSizeHint().boundedTo(room)));
+    dialog->resize(
+        dialog->sizeHint().boundedTo(room).expandedTo(dialog->minimumSizeHint().boundedTo(room)));
     dialog->setMaximumSize(screen->availableSize());
   }
   return dialog;

@@ -60,14 +60,13 @@ QLabel* MakeLabel(const ControlDesign& c, QWidget* parent) {
 
 QtWindowView::QtWindowView(const WindowDesign& design, WindowEvents& events,
                            const WindowServices& services, QtWindowView* owner)
-    : QDialog(owner, FlagsOf(design.kind)),
-      design_(design),
-      events_(events),
-      services_(services) {
+    : QDialog(owner, FlagsOf(design.kind)), design_(design), events_(events), services_(services) {
   setObjectName(QString::fromLatin1(design.object_name));
   setWindowTitle(Q(design.caption));
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
+  // The controls inside take the focus, never the area itself.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(false);
   scroll_->viewport()->setBackgroundRole(QPalette::Window);
   client_ = new QWidget;
@@ -194,8 +193,8 @@ PixelSize QtWindowView::MeasureText(ControlId control, const std::string& text) 
 }
 
 PixelSize QtWindowView::AvailableClientArea() {
-  const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen()
-                                                    : QGuiApplication::primaryScreen();
+  const QScreen* screen =
+      parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return {1 << 20, 1 << 20};
   const QSize area = screen->availableGeometry().size();
   // The frame the window manager adds: as measured once shown, else the
@@ -360,9 +359,7 @@ void QtWindowView::Show() {
   raise();
 }
 
-void QtWindowView::RunModal() {
-  exec();
-}
+void QtWindowView::RunModal() { exec(); }
 
 void QtWindowView::Hide() { done(QDialog::Rejected); }
 

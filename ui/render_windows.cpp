@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   context.store = &store;
   context.fs = &platform::RealFileSystem();
   context.clock = &platform::SystemClock();
-  context.menu = {[](const std::string&) { return true; }, [] { return true; },
-                  [] { return true; }, [] { return std::string(); }};
+  context.menu = {[](const std::string&) { return true; }, [] { return true; }, [] { return true; },
+                  [] { return std::string(); }};
   ui::WindowServices services;
   services.ask = [](QWidget*, const ui::Message&) { return ui::Answer::kOk; };
   services.pick_folder = [](QWidget*, const std::string&, const std::string&) {

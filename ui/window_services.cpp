@@ -84,7 +84,9 @@ WindowServices DesktopServices() {
         return QFile::encodeName(chosen).toStdString();
       },
       .open_address =
-          [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+          [](const std::string& url) {
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+          },
       .quit = [] { QCoreApplication::exit(0); },
   };
 }
