@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   context.services.message_box = [](QWidget*, const QString& text, int, const QString&) {
     ++boxes;
     std::fprintf(stderr, "%s\n", qPrintable(text));
-    return engine::kAnswerOk;
+    return ui::kAnswerOk;
   };
   context.services.browse_for_folder = [](QWidget*, const QString&) { return QString(); };
   context.services.open_url = [](const QUrl&) {};

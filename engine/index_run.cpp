@@ -4,7 +4,6 @@
 
 #include "engine/indexer.h"
 #include "engine/parse.h"
-#include "platform/app_info.h"
 #include "platform/encoding.h"
 
 namespace vellorin::engine {
@@ -27,9 +26,12 @@ std::vector<std::string_view> SplitAt(std::string_view text, std::string_view se
   return pieces;
 }
 
+// The error a stopped write returns; never shown.
+platform::Error Stopped() { return platform::Error{-1, "stopped"}; }
+
 class LineWriter {
  public:
-  explicit LineWriter(platform::OutputFile& file) : file_(file) {
+  LineWriter(platform::OutputFile& file, const std::stop_token& stop) : file_(file), stop_(stop) {
     buffer_.reserve(kWriteChunk + 4096);
   }
 
@@ -42,6 +44,7 @@ class LineWriter {
   }
 
   platform::Error Flush() {
+    if (stop_.stop_requested()) return Stopped();
     platform::Error error = file_.Write(buffer_);
     buffer_.clear();
     return error;
@@ -49,13 +52,15 @@ class LineWriter {
 
  private:
   platform::OutputFile& file_;
+  const std::stop_token& stop_;
   std::string buffer_;
 };
 
 platform::Error WriteTemplate(const std::string& template_text, const ParamContext& ctx,
-                              const EntryList& entries, platform::OutputFile& file) {
+                              const EntryList& entries, platform::OutputFile& file,
+                              const std::stop_token& stop) {
   const bool native_is_system = platform::NativeIsSystemEncoding();
-  LineWriter out(file);
+  LineWriter out(file, stop);
   // The template's lines: split at every CR LF; an empty template has none.
   const std::vector<std::string_view> lines =
       template_text.empty() ? std::vector<std::string_view>{} : SplitAt(template_text, "\r\n");
@@ -91,10 +96,6 @@ platform::Error WriteTemplate(const std::string& template_text, const ParamConte
   return out.Flush();
 }
 
-std::string FileErrorText(const platform::Error& error) {
-  return "Ошибка работы с файлом индекса: " + error.description;
-}
-
 }  // namespace
 
 std::string AddBackslash(std::string_view text) {
@@ -121,52 +122,47 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
   const std::string path = AddBackslash(inputs.folder) + native_name;
 
   // 3. Overwrite question.
-  if (inputs.ask_overwrite && FileExists(fs, path)) {
-    const std::string question =
-        "Файл индекса \"" + platform::NativeToDisplay(path) + "\" уже существует, перезаписать?";
-    const int answer =
-        host.MessageBox(question, kMbYesNo + kMbQuestion + kMbDefaultButton2, platform::kAppTitle);
-    if (answer != kAnswerYes) return IndexOutcome::kDeclined;
+  if (inputs.ask_overwrite && FileExists(fs, path) && !host.AskReplace(path)) {
+    return IndexOutcome::kDeclined;
   }
 
   // 4-5. Reset and walk.
   state.index_list.Clear();
   RunContext run{AddBackslash(inputs.folder), inputs.mode, inputs.recursive,
-                 services.read_ahead_threads};
+                 services.read_ahead_threads, services.stop};
   state.total_size = IndexFolder(run.root, inputs.mask, state, run, fs, host);
+  if (services.stop.stop_requested()) return IndexOutcome::kCancelled;
 
   // 6-7. Open.
   platform::Error error;
   std::unique_ptr<platform::OutputFile> file = fs.OpenForOutput(path, &error);
   if (!file) {
-    host.MessageBox(FileErrorText(error), kMbCritical, platform::kAppTitle);
+    host.FileFailed(path, error);
     return IndexOutcome::kFileError;
   }
 
   // 8. Saving display.
-  host.SetStatus("Сохранение данных в файл, ждите...");
-  host.SetCurrentObject(native_name);
+  host.StatusChanged(RunStatus::kSaving);
+  host.CurrentObject(native_name);
   host.Yield();
 
   // 9-10. Writing and closing. Until the commit the earlier index file is
   // untouched, so a failure here loses nothing.
-  error = WriteTemplate(inputs.template_text, ctx, state.index_list, *file);
+  error = WriteTemplate(inputs.template_text, ctx, state.index_list, *file, services.stop);
+  if (!error && services.stop.stop_requested()) error = Stopped();
   if (!error) error = file->Commit();
   if (error) {
     file.reset();
-    host.MessageBox(FileErrorText(error), kMbCritical, platform::kAppTitle);
+    if (services.stop.stop_requested()) return IndexOutcome::kCancelled;
+    host.FileFailed(path, error);
     return IndexOutcome::kFileError;
   }
   file.reset();
 
   // 11-12. Finish display and summary.
-  host.SetPointer(kPointerDefault);
-  host.SetStatus("Создание индекса завершено");
+  host.StatusChanged(RunStatus::kDone);
   host.Yield();
-  host.MessageBox("Создание индекса завершено, обработано " + std::to_string(state.file_count) +
-                      " файлов и " + std::to_string(state.folder_count) + " папок.\r\n" +
-                      "Данные записаны в файл " + platform::NativeToDisplay(path),
-                  kMbInformation, platform::kAppTitle);
+  host.Summary(state.file_count, state.folder_count, path);
   return IndexOutcome::kCompleted;
 }
 

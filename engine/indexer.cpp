@@ -31,6 +31,9 @@ struct WalkFailure {
   Error error;
 };
 
+// The run was stopped: unwinds the whole walk.
+struct WalkStopped {};
+
 // The walk keeps its own stack of open folders rather than recursing, so a
 // tree thousands of folders deep costs heap, not call stack.
 class Walker {
@@ -52,6 +55,7 @@ class Walker {
     Entered entered = Enter(folder, std::move(read), std::move(children), /*check_cycle=*/false);
     if (!entered.descends) return entered.total;
     for (;;) {
+      CheckStop();
       Frame& top = stack_.back();
       if (top.next < top.children.size()) {
         ReadAhead::Ticket job = std::move(top.children[top.next++]);
@@ -60,7 +64,7 @@ class Walker {
         const Error failure = Guarded([&] { sub_read = reads_.Take(job, &grandchildren); });
         if (failure) {
           // The descent itself failed: this folder's walk ends here.
-          ReportFailure(failure);
+          ReportFailure(top.folder, failure);
           reads_.Discard(top.children);
           continue;
         }
@@ -81,6 +85,7 @@ class Walker {
  private:
   // A folder whose subfolders are being walked.
   struct Frame {
+    std::string folder;  // with the separator
     DirId self;
     Total total;
     std::vector<ReadAhead::Ticket> children;  // one per subfolder, in order
@@ -120,13 +125,14 @@ class Walker {
       subfolder_count = FolderPass(folder, prefix, read);
       if (ctx_.mode == IndexMode::kFilesByMask) FilePass(prefix, read, frame.total);
     });
-    if (failure) ReportFailure(failure);
+    if (failure) ReportFailure(folder, failure);
     if (failure || !ctx_.recursive || subfolder_count == 0) {
       reads_.Discard(children);
       return Entered{true, false, frame.total};
     }
     // Every subfolder the folder pass met has its read queued, in the same
     // order: the passes ran through, so no name was skipped.
+    frame.folder = folder;
     frame.children = std::move(children);
     stack_.push_back(std::move(frame));
     return Entered{true, true, {}};
@@ -173,8 +179,9 @@ class Walker {
     if (ctx_.mode == IndexMode::kFoldersOnly) AppendEntry(prefix, entry.name);
     shown.assign(folder);  // the subfolder's full path, no trailing separator
     shown += entry.name;
-    host_.SetCurrentObject(shown);
+    host_.CurrentObject(shown);
     host_.Yield();
+    CheckStop();
     return 1;
   }
 
@@ -185,8 +192,9 @@ class Walker {
       Increment(state_.file_count);
       AddFileLength(total, file.length);
       AppendEntry(prefix, file.name);
-      host_.SetCurrentObject(file.name);
+      host_.CurrentObject(file.name);
       host_.Yield();
+      CheckStop();
     }
   }
 
@@ -204,10 +212,13 @@ class Walker {
     state_.index_list.Append(prefix, name);
   }
 
-  void ReportFailure(const Error& error) {
+  void CheckStop() const {
+    if (ctx_.stop.stop_requested()) throw WalkStopped{};
+  }
+
+  void ReportFailure(const std::string& folder, const Error& error) {
     ++state_.failed_folders;
-    host_.MessageBox("Error: " + std::to_string(error.number) + " - " + error.description,
-                     kMbCritical, "Unexpected Error");
+    host_.FolderFailed(folder, error);
   }
 
   const std::string mask_;
@@ -223,7 +234,11 @@ class Walker {
 Total IndexFolder(const std::string& folder, const std::string& mask, IndexState& state,
                   const RunContext& ctx, platform::FileSystem& fs, Host& host) {
   Walker walker(mask, state, ctx, fs, host);
-  return walker.WalkRoot(folder);
+  try {
+    return walker.WalkRoot(folder);
+  } catch (const WalkStopped&) {
+    return {};
+  }
 }
 
 }  // namespace vellorin::engine

@@ -37,7 +37,7 @@ Walk RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive, const std::stri
              unsigned threads = 0, const std::string& root = "/music/") {
   Walk walk;
   IndexState state;
-  const RunContext ctx{Native(root), mode, recursive, threads};
+  const RunContext ctx{Native(root), mode, recursive, threads, {}};
   walk.total = IndexFolder(Native(root), mask, state, ctx, fs, walk.host);
   walk.entries = state.index_list.ToVector();
   walk.files = state.file_count;
@@ -147,7 +147,7 @@ TEST_P(WalkFailureTest, CostsOneMessageAndThatFolderOnly) {
   EXPECT_EQ(walk.failed, c.boxes);
   for (const auto& box : walk.host.messages) {
     EXPECT_EQ(box.caption, "Unexpected Error");
-    EXPECT_EQ(box.flags, kMbCritical);
+    EXPECT_EQ(box.style, BoxStyle::kCritical);
     EXPECT_EQ(box.text.rfind("Error: ", 0), 0u) << box.text;
   }
 }

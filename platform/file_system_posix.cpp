@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 
 #include "platform/codeset_posix.h"
 #include "platform/encoding.h"
@@ -73,6 +74,73 @@ struct RawEntry {
   std::int64_t length_bytes;
 };
 
+// A scratch file without a name: O_TMPFILE where the file system has it,
+// else a name removed at once. Callers write and read in large pieces, so
+// there is no buffering here.
+class PosixScratchFile : public ScratchFile {
+ public:
+  explicit PosixScratchFile(int fd) : fd_(fd) {}
+  ~PosixScratchFile() override { close(fd_); }
+
+  Error Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t written = write(fd_, bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return ErrorFromCode(errno);
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+  }
+
+  Error Rewind() override {
+    if (lseek(fd_, 0, SEEK_SET) != 0) return ErrorFromCode(errno);
+    return {};
+  }
+
+  Error Read(std::string* out, std::size_t max) override {
+    out->resize(max);
+    for (;;) {
+      const ssize_t got = read(fd_, out->data(), max);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        out->clear();
+        return ErrorFromCode(errno);
+      }
+      out->resize(static_cast<std::size_t>(got));
+      return {};
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+std::unique_ptr<ScratchFile> OpenPosixScratch(const std::string& folder, Error* error) {
+  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // No O_TMPFILE here: a hidden random name, unlinked as soon as it exists.
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::string path = folder + ".vlr";
+      for (int i = 0; i < 6; ++i) path += kChars[random() % (sizeof kChars - 1)];
+      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        unlink(path.c_str());
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+  }
+  if (fd < 0) {
+    *error = ErrorFromCode(errno);
+    return nullptr;
+  }
+  return std::make_unique<PosixScratchFile>(fd);
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   FolderRead ReadFolder(const std::string& dir, const std::string* mask) override;
@@ -80,6 +148,9 @@ class PosixFileSystem : public FileSystem {
   Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override;
+  std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override {
+    return OpenPosixScratch(folder, error);
+  }
 };
 
 FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string* mask) {

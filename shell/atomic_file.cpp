@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/regular_file.h"
+
 namespace vellorin::shell {
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode) {
@@ -47,23 +49,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, unsig
 }
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  text->clear();
-  char chunk[65536];
-  while (ok) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    text->append(chunk, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return ok;
+  std::string read;
+  if (platform::ReadRegularFile(path, &read)) return false;
+  *text = std::move(read);
+  return true;
 }
 
 }  // namespace vellorin::shell

@@ -635,6 +635,17 @@ TEST_F(MirrorTest, ADamagedThunarFileIsLeftAloneAndReported) {
   }
 }
 
+// A FIFO (or anything but a regular file) at uca.xml is never opened for
+// reading, which would wait for a writer: it is reported like a damaged file.
+TEST_F(MirrorTest, AFifoAtTheThunarFileNeitherBlocksNorIsReplaced) {
+  fs::create_directories(fs::path(Thunar()).parent_path());
+  ASSERT_EQ(mkfifo(Thunar().c_str(), 0644), 0);
+  FileManagerMirrors mirrors(places_);
+  EXPECT_FALSE(mirrors.Write("Index", "/opt/v"));
+  EXPECT_EQ(fs::status(Thunar()).type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::exists(Dolphin())) << "the other mirrors are still written";
+}
+
 TEST_F(MirrorTest, ScriptsFollowTheCaptionAndSparesOthersFiles) {
   WriteText(NautilusScript("mine"), "#!/bin/sh\necho mine\n");
   FileManagerMirrors mirrors(places_);

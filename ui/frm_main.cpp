@@ -151,8 +151,7 @@ void frmMain::Load(const std::string& command_line) {
       cmdOK->setEnabled(true);
     } else {
       // Before the window shows, so the message has no owner.
-      context_.services.message_box(nullptr, tr("Недопустимая папка!"), engine::kMbCritical,
-                                    Title());
+      context_.services.message_box(nullptr, tr("Недопустимая папка!"), kMbCritical, Title());
     }
   }
   const std::vector<std::string> masks = settings::LoadMaskHistory(*context_.store);
@@ -185,7 +184,7 @@ void frmMain::cmdBrowse_Click() {
 }
 
 void frmMain::cmdOK_Click() {
-  host_->SetPointer(engine::kPointerHourglass);
+  host_->SetBusy(true);
   for (QWidget* input :
        std::initializer_list<QWidget*>{cmdBrowse, optIdx[0], optIdx[1], cmbMask, chkSubfolder}) {
     input->setEnabled(false);

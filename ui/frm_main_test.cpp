@@ -120,7 +120,7 @@ TEST_F(FrmMainTest, LoadTakesTheFolderFromTheCommandLine) {
     if (c.invalid_message) {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0].text, kInvalidFolder);
-      EXPECT_EQ(messages[0].flags, engine::kMbCritical);
+      EXPECT_EQ(messages[0].flags, kMbCritical);
       EXPECT_EQ(messages[0].caption, "Vellorin");
       EXPECT_FALSE(visible_at_message);
     } else {
@@ -339,22 +339,16 @@ TEST_F(FrmMainTest, OkRunsOneIndexAndEndsWithEveryOutcome) {
        false,
        false,
        {},
-       engine::kMbInformation,
+       kMbInformation,
        "Создание индекса завершено, обработано 1 файлов и "},
       {"declined",
        true,
        true,
        false,
-       {engine::kAnswerNo},
-       engine::kMbYesNo | engine::kMbQuestion | engine::kMbDefaultButton2,
+       {kAnswerNo},
+       kMbYesNo | kMbQuestion | kMbDefaultButton2,
        "Файл индекса \""},
-      {"file error",
-       false,
-       false,
-       true,
-       {},
-       engine::kMbCritical,
-       "Ошибка работы с файлом индекса: "},
+      {"file error", false, false, true, {}, kMbCritical, "Ошибка работы с файлом индекса: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "engine/host.h"
+#include "ui/window_services.h"
 #include "platform/app_info.h"
 #include "shell/registry.h"
 #include "ui/click_label.h"
@@ -241,20 +241,18 @@ void frmOptions::ShowMessage(const char* text, int flags) {
 void frmOptions::cmdAdd_Click() {
   if (shell::CreateMenuItem(txtMenuName->text().toStdString())) {
     ShowMessage(QT_TR_NOOP("Пункт в контекстном меню папок создан/обновлен успешно."),
-                engine::kMbExclamation);
+                kMbExclamation);
   } else {
     ShowMessage(QT_TR_NOOP("Не удалось создать или обновить пункт в контекстном меню папок."),
-                engine::kMbCritical);
+                kMbCritical);
   }
 }
 
 void frmOptions::cmdDel_Click() {
   if (shell::RemoveMenuItem()) {
-    ShowMessage(QT_TR_NOOP("Пункт в контекстном меню папок успешно удален."),
-                engine::kMbExclamation);
+    ShowMessage(QT_TR_NOOP("Пункт в контекстном меню папок успешно удален."), kMbExclamation);
   } else {
-    ShowMessage(QT_TR_NOOP("Не удалось удалить пункт в контекстном меню папок."),
-                engine::kMbCritical);
+    ShowMessage(QT_TR_NOOP("Не удалось удалить пункт в контекстном меню папок."), kMbCritical);
   }
 }
 

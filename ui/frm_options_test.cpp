@@ -112,7 +112,7 @@ TEST_F(FrmOptionsTest, MenuButtonsReportTheirResult) {
 
   ShownMessage m = click(window->cmdAdd);
   EXPECT_EQ(m.text, created);
-  EXPECT_EQ(m.flags, engine::kMbExclamation);
+  EXPECT_EQ(m.flags, kMbExclamation);
   EXPECT_EQ(m.caption, "Vellorin");
   EXPECT_EQ(shell::GetMenuItemName(), "Создать Индекс");
 
@@ -123,7 +123,7 @@ TEST_F(FrmOptionsTest, MenuButtonsReportTheirResult) {
 
   m = click(window->cmdDel);
   EXPECT_EQ(m.text, removed);
-  EXPECT_EQ(m.flags, engine::kMbExclamation);
+  EXPECT_EQ(m.flags, kMbExclamation);
   EXPECT_EQ(shell::GetMenuItemName(), "");
   EXPECT_EQ(click(window->cmdDel).text, removed);  // no entry: success too
   EXPECT_EQ(Load()->txtMenuName->text(), "Создать Индекс");
@@ -135,7 +135,7 @@ TEST_F(FrmOptionsTest, MenuButtonsReportTheirResult) {
   m = click(window->cmdAdd);
   EXPECT_EQ(m.text,
             QStringLiteral("Не удалось создать или обновить пункт в контекстном меню папок."));
-  EXPECT_EQ(m.flags, engine::kMbCritical);
+  EXPECT_EQ(m.flags, kMbCritical);
   EXPECT_EQ(m.caption, "Vellorin");
 }
 
@@ -164,7 +164,7 @@ TEST_F(FrmOptionsTest, StoreRefusalIsToldOnce) {
   auto first = Load();
   first->Unload();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].flags, engine::kMbExclamation);
+  EXPECT_EQ(messages[0].flags, kMbExclamation);
   EXPECT_EQ(messages[0].caption, "Vellorin");
   Load()->Unload();
   EXPECT_EQ(messages.size(), 1u);

@@ -19,7 +19,7 @@ void WindowTest::SetUp() {
                                         const QString& caption) {
     messages.push_back({owner, text, flags, caption});
     if (on_message) on_message(messages.back());
-    if (answers.empty()) return engine::kAnswerOk;
+    if (answers.empty()) return kAnswerOk;
     const int answer = answers.front();
     answers.pop_front();
     return answer;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/host.h"
+#include "ui/window_services.h"
 #include "platform/file_system.h"
 #include "settings/memory_store.h"
 #include "ui/window_context.h"

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "engine/host.h"
+#include "ui/window_services.h"
 #include "platform/app_info.h"
 
 namespace vellorin::ui {
@@ -15,7 +15,7 @@ void NoteStoreResult(WindowContext& context, QWidget* owner, bool ok) {
       QCoreApplication::translate("vellorin::ui::WindowContext",
                                   "Не удалось сохранить настройки: папка настроек недоступна "
                                   "для записи. Изменения не будут запомнены."),
-      engine::kMbExclamation, QString::fromUtf8(platform::kAppTitle));
+      kMbExclamation, QString::fromUtf8(platform::kAppTitle));
 }
 
 }  // namespace vellorin::ui

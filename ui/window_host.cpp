@@ -18,12 +18,50 @@ WindowHost::WindowHost(QWidget& window, QLabel& status,
       message_box_(std::move(message_box)),
       now_(now) {}
 
-int WindowHost::MessageBox(const std::string& text, int flags, const std::string& caption) {
+namespace {
+
+// The message box flags of a message's style.
+int FlagsOf(engine::BoxStyle style) {
+  switch (style) {
+    case engine::BoxStyle::kQuestion:
+      return kMbYesNo | kMbQuestion | kMbDefaultButton2;
+    case engine::BoxStyle::kCritical:
+      return kMbCritical;
+    case engine::BoxStyle::kInformation:
+      break;
+  }
+  return kMbInformation;
+}
+
+}  // namespace
+
+int WindowHost::Show(const engine::Message& message) {
   if (object_changed_) ShowObject(now_());
-  const int answer =
-      message_box_(&window_, QString::fromUtf8(text), flags, QString::fromUtf8(caption));
+  const int answer = message_box_(&window_, QString::fromUtf8(message.text), FlagsOf(message.style),
+                                  QString::fromUtf8(message.caption));
   last_events_ = now_();
   return answer;
+}
+
+bool WindowHost::AskReplace(std::string_view path) {
+  return Show(engine::ReplaceQuestion(platform::NativeToDisplay(path))) == kAnswerYes;
+}
+
+void WindowHost::FolderFailed(std::string_view, const platform::Error& error) {
+  Show(engine::FolderFailure(error));
+}
+
+void WindowHost::FileFailed(std::string_view, const platform::Error& error) {
+  Show(engine::FileFailure(error));
+}
+
+void WindowHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path) {
+  Show(engine::Summary(files, folders, platform::NativeToDisplay(path)));
+}
+
+void WindowHost::StatusChanged(engine::RunStatus status) {
+  if (status == engine::RunStatus::kDone) SetBusy(false);
+  SetStatus(status == engine::RunStatus::kSaving ? engine::kSavingStatus : engine::kDoneStatus);
 }
 
 void WindowHost::Yield() {
@@ -53,8 +91,8 @@ void WindowHost::SetStatus(const std::string& text) {
   status_changed_ = true;
 }
 
-void WindowHost::SetCurrentObject(std::string_view native) {
-  object_.assign(native);
+void WindowHost::CurrentObject(std::string_view object) {
+  object_.assign(object);
   object_changed_ = true;
 }
 
@@ -64,8 +102,8 @@ void WindowHost::ShowObject(Clock::time_point now) {
   last_object_ = now;
 }
 
-void WindowHost::SetPointer(int pointer) {
-  if (pointer == engine::kPointerHourglass) {
+void WindowHost::SetBusy(bool busy) {
+  if (busy) {
     window_.setCursor(Qt::WaitCursor);
   } else {
     window_.unsetCursor();

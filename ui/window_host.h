@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/host.h"
+#include "engine/messages.h"
 #include "ui/window_services.h"
 
 class QLabel;
@@ -33,21 +34,32 @@ class WindowHost final : public engine::Host {
   WindowHost(QWidget& window, QLabel& status, std::function<void(const QString&)> show_object,
              MessageBoxFn message_box, NowFn now = &Clock::now);
 
-  int MessageBox(const std::string& text, int flags, const std::string& caption) override;
+  // Each question and report is a message box over the window, as
+  // engine/messages.h words it; the pending current object is shown first.
+  bool AskReplace(std::string_view path) override;
+  void FolderFailed(std::string_view folder, const platform::Error& error) override;
+  void FileFailed(std::string_view path, const platform::Error& error) override;
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override;
   // Runs the pending events when kEventInterval has passed since the last
   // time, or when the status line has changed since; otherwise returns at
   // once.
   void Yield() override;
-  void SetStatus(const std::string& text) override;
+  // kDone also puts the pointer back to the default.
+  void StatusChanged(engine::RunStatus status) override;
   // Keeps a copy of the text; it reaches the screen at the next Yield that
   // runs events, at most once every kObjectInterval.
-  void SetCurrentObject(std::string_view native) override;
-  void SetPointer(int pointer) override;
+  void CurrentObject(std::string_view object) override;
+
+  // The hourglass over the window (true) or the default pointer.
+  void SetBusy(bool busy);
 
   // Shows the latest texts and runs the pending events now.
   void YieldNow();
 
  private:
+  // Shows a message box; returns the button pressed (kAnswer*).
+  int Show(const engine::Message& message);
+  void SetStatus(const std::string& text);
   void ShowObject(Clock::time_point now);
   void RunEvents();
 

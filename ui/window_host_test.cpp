@@ -42,11 +42,18 @@ class WindowHostTest : public ::testing::Test {
   QWidget window;
   QLabel status{&window};
   std::vector<QString> shown;
-  std::vector<QString> boxes;
+  struct Box {
+    QString text;
+    int flags;
+    QString caption;
+    bool operator==(const Box&) const = default;
+  };
+  std::vector<Box> boxes;
+  int answer = kAnswerYes;
   WindowHost host{window, status, [this](const QString& text) { shown.push_back(text); },
-                  [this](QWidget*, const QString& text, int, const QString&) {
-                    boxes.push_back(text);
-                    return 6;
+                  [this](QWidget*, const QString& text, int flags, const QString& caption) {
+                    boxes.push_back({text, flags, caption});
+                    return answer;
                   },
                   &FakeNow};
   EventCounter counter;
@@ -60,22 +67,22 @@ TEST_F(WindowHostTest, YieldRunsEventsAtMostEveryTenMilliseconds) {
   EXPECT_TRUE(YieldRunsEvents());
   EXPECT_FALSE(YieldRunsEvents());
   // A new status line is shown at the next yield, whatever the time.
-  host.SetStatus("Сохранение данных в файл, ждите...");
+  host.StatusChanged(engine::RunStatus::kSaving);
   EXPECT_TRUE(YieldRunsEvents());
   EXPECT_EQ(status.text(), QStringLiteral("Сохранение данных в файл, ждите..."));
   EXPECT_FALSE(YieldRunsEvents());
 }
 
 TEST_F(WindowHostTest, CurrentObjectShowsTheLatestTextAtMostOncePerFrame) {
-  host.SetCurrentObject("a.mp3");
-  host.SetCurrentObject("b.mp3");
+  host.CurrentObject("a.mp3");
+  host.CurrentObject("b.mp3");
   host.Yield();
   EXPECT_TRUE(shown.empty());  // too soon for events
   fake_now += 10ms;
   host.Yield();
   EXPECT_EQ(shown, std::vector<QString>{"b.mp3"});
-  host.SetCurrentObject("c.mp3");
-  host.SetCurrentObject("\xD0\x81\xD0\xB6.mp3");  // "Ёж.mp3"
+  host.CurrentObject("c.mp3");
+  host.CurrentObject("\xD0\x81\xD0\xB6.mp3");  // "Ёж.mp3"
   fake_now += 10ms;
   host.Yield();  // events run, but a frame has not passed since b.mp3
   EXPECT_EQ(shown.size(), 1u);
@@ -90,23 +97,45 @@ TEST_F(WindowHostTest, CurrentObjectShowsTheLatestTextAtMostOncePerFrame) {
   host.Yield();  // nothing new to show
   EXPECT_EQ(shown.size(), 2u);
   // Bytes that are not text show as replacement characters.
-  host.SetCurrentObject("bad\xFF.mp3");
+  host.CurrentObject("bad\xFF.mp3");
   host.YieldNow();
   EXPECT_EQ(shown.back(), QStringLiteral("bad\uFFFD.mp3"));
 }
 
 TEST_F(WindowHostTest, MessageBoxShowsThePendingObjectFirst) {
-  host.SetCurrentObject("last.mp3");
-  EXPECT_EQ(host.MessageBox("text", 4, "Vellorin"), 6);
+  host.CurrentObject("last.mp3");
+  EXPECT_TRUE(host.AskReplace("/m/i.txt"));
   EXPECT_EQ(shown, std::vector<QString>{"last.mp3"});
-  EXPECT_EQ(boxes, std::vector<QString>{"text"});
+  ASSERT_EQ(boxes.size(), 1u);
+  answer = kAnswerNo;
+  EXPECT_FALSE(host.AskReplace("/m/i.txt"));
 }
 
-TEST_F(WindowHostTest, PointerIsTheWindowsHourglassOrDefault) {
-  host.SetPointer(engine::kPointerHourglass);
+TEST_F(WindowHostTest, EachEventIsTheBoxItAlwaysWas) {
+  const platform::Error error{13, "Отказано"};
+  EXPECT_TRUE(host.AskReplace("/m/(index) m.txt"));
+  host.FolderFailed("/m/bad/", error);
+  host.FileFailed("/m/(index) m.txt", error);
+  host.Summary(4, 3, "/m/(index) m.txt");
+  EXPECT_EQ(boxes,
+            (std::vector<Box>{
+                {QStringLiteral("Файл индекса \"/m/(index) m.txt\" уже существует, перезаписать?"),
+                 292, "Vellorin"},
+                {"Error: 13 - Отказано", 16, "Unexpected Error"},
+                {QStringLiteral("Ошибка работы с файлом индекса: Отказано"), 16, "Vellorin"},
+                {QStringLiteral("Создание индекса завершено, обработано 4 файлов и 3 папок.\r\n"
+                                "Данные записаны в файл /m/(index) m.txt"),
+                 64, "Vellorin"}}));
+}
+
+TEST_F(WindowHostTest, PointerIsTheWindowsHourglassUntilTheRunIsDone) {
+  host.SetBusy(true);
   EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
-  host.SetPointer(engine::kPointerDefault);
+  host.StatusChanged(engine::RunStatus::kSaving);
+  EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+  host.StatusChanged(engine::RunStatus::kDone);
   EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(status.text(), QStringLiteral("Создание индекса завершено"));
 }
 
 }  // namespace

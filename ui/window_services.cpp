@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/host.h"
 #include "platform/app_info.h"
 #include "settings/settings.h"
 #include "ui/folder_dialog.h"
@@ -31,24 +30,24 @@ const std::array<std::vector<Button>, 6> kButtonSets = {{
 }};
 
 const std::array<std::pair<Button, int>, 7> kAnswers = {{
-    {QMessageBox::Ok, engine::kAnswerOk},
+    {QMessageBox::Ok, kAnswerOk},
     {QMessageBox::Cancel, 2},
     {QMessageBox::Abort, 3},
     {QMessageBox::Retry, 4},
     {QMessageBox::Ignore, 5},
-    {QMessageBox::Yes, engine::kAnswerYes},
-    {QMessageBox::No, engine::kAnswerNo},
+    {QMessageBox::Yes, kAnswerYes},
+    {QMessageBox::No, kAnswerNo},
 }};
 
 QMessageBox::Icon IconOf(int flags) {
   switch (flags & 0x70) {
-    case engine::kMbCritical:
+    case kMbCritical:
       return QMessageBox::Critical;
-    case engine::kMbQuestion:
+    case kMbQuestion:
       return QMessageBox::Question;
-    case engine::kMbExclamation:
+    case kMbExclamation:
       return QMessageBox::Warning;
-    case engine::kMbInformation:
+    case kMbInformation:
       return QMessageBox::Information;
     default:
       return QMessageBox::NoIcon;
@@ -78,7 +77,7 @@ int AnswerOf(const QMessageBox& box) {
   for (const auto& [button, answer] : kAnswers) {
     if (button == pressed) return answer;
   }
-  return engine::kAnswerNo;
+  return kAnswerNo;
 }
 
 int ShowMessageBox(QWidget* owner, const QString& text, int flags, const QString& caption) {

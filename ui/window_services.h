@@ -13,7 +13,21 @@ class QWidget;
 
 namespace vellorin::ui {
 
-// Shows text with the buttons and icon of flags (engine/host.h kMb*) under
+// Message box flags, as the runtime's message boxes combine them.
+inline constexpr int kMbOk = 0;
+inline constexpr int kMbYesNo = 4;
+inline constexpr int kMbCritical = 16;
+inline constexpr int kMbQuestion = 32;
+inline constexpr int kMbExclamation = 48;
+inline constexpr int kMbInformation = 64;
+inline constexpr int kMbDefaultButton2 = 256;
+
+// Message box answers.
+inline constexpr int kAnswerOk = 1;
+inline constexpr int kAnswerYes = 6;
+inline constexpr int kAnswerNo = 7;
+
+// Shows text with the buttons and icon of flags (kMb*) under
 // caption ("Vellorin" when empty), owned by owner (may be null); returns the
 // button pressed (kAnswer*).
 using MessageBoxFn =

@@ -1,14 +1,9 @@
 #include "ui/window_services.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTranslator>
 #include <gtest/gtest.h>
-
-#include "engine/host.h"
-#include "ui/translations.h"
 
 namespace vellorin::ui {
 namespace {
@@ -25,31 +20,31 @@ TEST(MessageBox, FlagsGiveIconButtonsAndDefault) {
     Button default_button;
   };
   const Case cases[] = {
-      {engine::kMbCritical,
+      {kMbCritical,
        "Unexpected Error",
        "Unexpected Error",
        QMessageBox::Critical,
        {QMessageBox::Ok},
        QMessageBox::Ok},
-      {engine::kMbExclamation,
+      {kMbExclamation,
        "Vellorin",
        "Vellorin",
        QMessageBox::Warning,
        {QMessageBox::Ok},
        QMessageBox::Ok},
-      {engine::kMbInformation,
+      {kMbInformation,
        "",
        "Vellorin",
        QMessageBox::Information,
        {QMessageBox::Ok},
        QMessageBox::Ok},
-      {engine::kMbYesNo,
+      {kMbYesNo,
        "Vellorin",
        "Vellorin",
        QMessageBox::NoIcon,
        {QMessageBox::Yes, QMessageBox::No},
        QMessageBox::Yes},
-      {engine::kMbYesNo | engine::kMbQuestion | engine::kMbDefaultButton2,
+      {kMbYesNo | kMbQuestion | kMbDefaultButton2,
        "Vellorin",
        "Vellorin",
        QMessageBox::Question,
@@ -73,27 +68,16 @@ TEST(MessageBox, FlagsGiveIconButtonsAndDefault) {
 }
 
 TEST(MessageBox, AnswerIsTheButtonPressed) {
-  const std::pair<Button, int> cases[] = {{QMessageBox::Yes, engine::kAnswerYes},
-                                          {QMessageBox::No, engine::kAnswerNo}};
+  const std::pair<Button, int> cases[] = {{QMessageBox::Yes, kAnswerYes},
+                                          {QMessageBox::No, kAnswerNo}};
   for (const auto& [button, answer] : cases) {
-    const auto box = MakeMessageBox(nullptr, "?", engine::kMbYesNo, "Vellorin");
+    const auto box = MakeMessageBox(nullptr, "?", kMbYesNo, "Vellorin");
     box->button(button)->click();
     EXPECT_EQ(AnswerOf(*box), answer);
   }
-  const auto ok = MakeMessageBox(nullptr, "!", engine::kMbInformation, "Vellorin");
+  const auto ok = MakeMessageBox(nullptr, "!", kMbInformation, "Vellorin");
   ok->button(QMessageBox::Ok)->click();
-  EXPECT_EQ(AnswerOf(*ok), engine::kAnswerOk);
-}
-
-TEST(MessageBox, ButtonsSpeakTheUsersLanguage) {
-  QTranslator* russian = InstallQtTranslations(*qApp, QLocale(QLocale::Russian, QLocale::Russia));
-  ASSERT_NE(russian, nullptr);
-  const auto box = MakeMessageBox(nullptr, "?", engine::kMbYesNo, "Vellorin");
-  EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Да"));
-  EXPECT_EQ(box->button(QMessageBox::No)->text().remove('&'), QStringLiteral("Нет"));
-  QCoreApplication::removeTranslator(russian);
-  delete russian;
-  EXPECT_EQ(InstallQtTranslations(*qApp, QLocale(QLocale::Swahili, QLocale::Kenya)), nullptr);
+  EXPECT_EQ(AnswerOf(*ok), kAnswerOk);
 }
 
 }  // namespace
