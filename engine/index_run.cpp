@@ -138,9 +138,9 @@ class StoredEntries {
 // The entries are also kept in a scratch file when any other line may be an
 // entry line, and written again from there after the walk.
 struct TemplatePlan {
-  std::vector<std::string_view> lines;  // UTF-8
-  std::optional<std::size_t> streamed;  // the entry line written during the walk
-  std::vector<std::string> head;        // the lines before it, expanded
+  std::vector<std::string_view> lines;   // UTF-8
+  std::optional<std::size_t> streamed;   // the entry line written during the walk
+  std::vector<std::string> head;         // the lines before it, expanded
   std::vector<std::string_view> pieces;  // of the streamed line, around its "%0"s
   std::string streamed_line;             // the streamed line, expanded
   bool store = false;

@@ -99,34 +99,30 @@ TEST_P(TemplateTest, WritesLinesAsTheTemplateSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TemplateTest,
-    ::testing::Values(TemplateCase{"", ""},
-                      TemplateCase{"%0\r\n", "intro.mp3\r\n%0 odd.mp3\r\n\r\n"},
-                      TemplateCase{"[%0|%0]",
-                                   "[intro.mp3|intro.mp3]\r\n[%0 odd.mp3|%0 odd.mp3]\r\n"},
-                      // A lone CR or LF does not split the template.
-                      TemplateCase{"a\rb\nc", "a\rb\nc\r\n"},
-                      // "%%0": the parameter scan steps over "%%", the entry search finds "%0".
-                      TemplateCase{"%%0", "%intro.mp3\r\n%%0 odd.mp3\r\n"},
-                      TemplateCase{"%9 of %8", "2 of 1 000 байт\r\n"},
-                      // Lines up to the first entry line that read nothing the walk
-                      // changes are written before it, the entries during it.
-                      TemplateCase{"%1:\r\n%0\r\n%9, %8\r\n",
-                                   "music:\r\nintro.mp3\r\n%0 odd.mp3\r\n2, 1 000 байт\r\n\r\n"},
-                      // A count, a total or the clock before the entries: they are
-                      // kept until the walk is over.
-                      TemplateCase{"n=%9\r\n%0", "n=2\r\nintro.mp3\r\n%0 odd.mp3\r\n", true},
-                      TemplateCase{"%0 @ %7", "intro.mp3 @ 09:07:03\r\n%0 odd.mp3 @ 09:07:03\r\n",
-                                   true},
-                      // A second entry line repeats every entry.
-                      TemplateCase{"%0\r\n-\r\n<%0>",
-                                   "intro.mp3\r\n%0 odd.mp3\r\n-\r\n<intro.mp3>\r\n<%0 odd.mp3>\r\n",
-                                   true},
-                      // A value that changes may make or unmake a "%0" with the "%"
-                      // before it.
-                      TemplateCase{"%%%9%0", "%%2intro.mp3\r\n%%2%0 odd.mp3\r\n", true},
-                      TemplateCase{"%0\r\n%%%6",
-                                   "intro.mp3\r\n%0 odd.mp3\r\n%intro.mp39:07\r\n%%0 odd.mp39:07\r\n",
-                                   true}));
+    ::testing::Values(
+        TemplateCase{"", ""}, TemplateCase{"%0\r\n", "intro.mp3\r\n%0 odd.mp3\r\n\r\n"},
+        TemplateCase{"[%0|%0]", "[intro.mp3|intro.mp3]\r\n[%0 odd.mp3|%0 odd.mp3]\r\n"},
+        // A lone CR or LF does not split the template.
+        TemplateCase{"a\rb\nc", "a\rb\nc\r\n"},
+        // "%%0": the parameter scan steps over "%%", the entry search finds "%0".
+        TemplateCase{"%%0", "%intro.mp3\r\n%%0 odd.mp3\r\n"},
+        TemplateCase{"%9 of %8", "2 of 1 000 байт\r\n"},
+        // Lines up to the first entry line that read nothing the walk
+        // changes are written before it, the entries during it.
+        TemplateCase{"%1:\r\n%0\r\n%9, %8\r\n",
+                     "music:\r\nintro.mp3\r\n%0 odd.mp3\r\n2, 1 000 байт\r\n\r\n"},
+        // A count, a total or the clock before the entries: they are
+        // kept until the walk is over.
+        TemplateCase{"n=%9\r\n%0", "n=2\r\nintro.mp3\r\n%0 odd.mp3\r\n", true},
+        TemplateCase{"%0 @ %7", "intro.mp3 @ 09:07:03\r\n%0 odd.mp3 @ 09:07:03\r\n", true},
+        // A second entry line repeats every entry.
+        TemplateCase{"%0\r\n-\r\n<%0>",
+                     "intro.mp3\r\n%0 odd.mp3\r\n-\r\n<intro.mp3>\r\n<%0 odd.mp3>\r\n", true},
+        // A value that changes may make or unmake a "%0" with the "%"
+        // before it.
+        TemplateCase{"%%%9%0", "%%2intro.mp3\r\n%%2%0 odd.mp3\r\n", true},
+        TemplateCase{"%0\r\n%%%6",
+                     "intro.mp3\r\n%0 odd.mp3\r\n%intro.mp39:07\r\n%%0 odd.mp39:07\r\n", true}));
 
 TEST_F(CreateIndexTest, FolderNameHoldingTheEntryCodeMakesAnEntryLine) {
   fs.AddFile("/x%0/a.txt", 1);

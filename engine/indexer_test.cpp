@@ -41,8 +41,9 @@ struct WalkResult {
   TestHost host;
 };
 
-WalkResult RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive, const std::string& mask = "*.mp3",
-             unsigned threads = 0, const std::string& root = "/music/") {
+WalkResult RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive,
+                   const std::string& mask = "*.mp3", unsigned threads = 0,
+                   const std::string& root = "/music/") {
   WalkResult walk;
   IndexState state;
   const RunContext ctx{Native(root), mode, recursive, threads, {}};

@@ -147,7 +147,8 @@ bool Walk::Next(WalkEvent* event) {
         }
         pending_file_ = true;
         pending_length_ = file.length;
-        *event = WalkEvent{WalkEvent::Kind::kFile, frame.folder, prefix, file.name, file.length, {}};
+        *event =
+            WalkEvent{WalkEvent::Kind::kFile, frame.folder, prefix, file.name, file.length, {}};
         last_kind_ = WalkEvent::Kind::kFile;
         return true;
       }

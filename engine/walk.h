@@ -72,7 +72,7 @@ class Walk {
   struct Frame {
     std::string folder;  // with the separator
     platform::DirId self;
-    platform::FolderRead read;  // emptied once both passes are done
+    platform::FolderRead read;                // emptied once both passes are done
     std::vector<ReadAhead::Ticket> children;  // one per subfolder met, in order
     Phase phase = Phase::kNames;
     std::size_t next_name = 0;
