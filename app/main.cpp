@@ -1,7 +1,6 @@
 // vellorin [FOLDER]: the windowed program. One start serves at most one run;
 // the main window ends the program whenever it unloads.
 #include <QApplication>
-#include <QLocale>
 #include <algorithm>
 #include <clocale>
 #include <string>
@@ -23,7 +22,7 @@ int main(int argc, char** argv) {
   const std::string command_line = platform::CommandLineText(argc, argv);
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
-  ui::InstallQtTranslations(app, QLocale::system());
+  ui::InstallQtTranslations(app);
   QApplication::setWindowIcon(ui::ProgramIcon());
   // The launcher installed with the program (data/), so the desktop shows
   // its name and icon for the window.

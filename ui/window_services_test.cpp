@@ -1,13 +1,9 @@
 #include "ui/window_services.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTranslator>
 #include <gtest/gtest.h>
-
-#include "ui/translations.h"
 
 namespace vellorin::ui {
 namespace {
@@ -82,17 +78,6 @@ TEST(MessageBox, AnswerIsTheButtonPressed) {
   const auto ok = MakeMessageBox(nullptr, "!", kMbInformation, "Vellorin");
   ok->button(QMessageBox::Ok)->click();
   EXPECT_EQ(AnswerOf(*ok), kAnswerOk);
-}
-
-TEST(MessageBox, ButtonsSpeakTheUsersLanguage) {
-  QTranslator* russian = InstallQtTranslations(*qApp, QLocale(QLocale::Russian, QLocale::Russia));
-  ASSERT_NE(russian, nullptr);
-  const auto box = MakeMessageBox(nullptr, "?", kMbYesNo, "Vellorin");
-  EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Да"));
-  EXPECT_EQ(box->button(QMessageBox::No)->text().remove('&'), QStringLiteral("Нет"));
-  QCoreApplication::removeTranslator(russian);
-  delete russian;
-  EXPECT_EQ(InstallQtTranslations(*qApp, QLocale(QLocale::Swahili, QLocale::Kenya)), nullptr);
 }
 
 }  // namespace

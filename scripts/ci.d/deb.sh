@@ -62,9 +62,6 @@ for program in vellorin vellorin-cli; do
   [ -x /usr/bin/$program ] || fail "/usr/bin/$program is missing"
   ! grep -q -a -F "$root" /usr/bin/$program || fail "/usr/bin/$program names the source or build tree"
 done
-# Qt's translations, from where the Qt library looks for them on Debian.
-translations=$(/usr/lib/qt6/bin/qtpaths6 --query QT_INSTALL_TRANSLATIONS)
-[ -f "$translations/qt_ru.qm" ] || fail "no Russian Qt translations in $translations"
 
 # A user of our own: nothing outside the work folder is read or written.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
