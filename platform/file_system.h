@@ -74,7 +74,7 @@ struct Length {
 
 // A file being written. Nothing reaches the target path until Commit()
 // succeeds; destroying an uncommitted file discards it and leaves the earlier
-// file exactly as it was (see OpenForOutput for the in-place exception).
+// file exactly as it was.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
@@ -115,9 +115,12 @@ class FileSystem {
   virtual bool CanOpenForReading(const std::string& path) = 0;
 
   // Opens path for output, replacing any earlier file atomically on Commit().
-  // When the folder takes no new file but an existing file can be written,
-  // the file is emptied and written in place. On failure returns null and
-  // sets *error.
+  // The index is always a regular file in path's folder: on POSIX a link at
+  // the name is replaced, never written through, and a FIFO, device or socket
+  // there fails with kErrorNotRegularFile. When the folder takes no new file
+  // but an existing regular file can be written, it is rewritten in place on
+  // Commit(), once room for the new content is reserved, so that a full disk
+  // leaves it as it was. On failure returns null and sets *error.
   virtual std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) = 0;
 
   // A scratch file in folder (which ends in the separator). On failure
