@@ -1,19 +1,21 @@
 // vellorin [FOLDER]: the windowed program. One start serves at most one run;
-// the main window ends the program whenever it unloads.
+// the main window ends the event loop whenever it unloads, and the program
+// returns from it.
 #include <QApplication>
-#include <QLocale>
 #include <algorithm>
 #include <clocale>
 #include <string>
 #include <thread>
 
 #include "platform/app_info.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
-#include "ui/frm_main.h"
+#include "ui/main_window.h"
+#include "ui/program_context.h"
+#include "ui/qt_window_view.h"
 #include "ui/resources.h"
 #include "ui/translations.h"
-#include "ui/window_context.h"
 
 int main(int argc, char** argv) {
   using namespace vellorin;
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
   const std::string command_line = platform::CommandLineText(argc, argv);
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
-  ui::InstallQtTranslations(app, QLocale::system());
+  ui::InstallQtTranslations(app);
   QApplication::setWindowIcon(ui::ProgramIcon());
   // The launcher installed with the program (data/), so the desktop shows
   // its name and icon for the window.
@@ -31,16 +33,17 @@ int main(int argc, char** argv) {
 
   // As many read-ahead threads as cores, at most 8 (where more stop paying).
   constexpr unsigned kMaxReadAheadThreads = 8;
-  ui::WindowContext context;
+  ui::ProgramContext context;
   context.store = &settings::UserStore();
   context.fs = &platform::RealFileSystem();
-  context.services = ui::DesktopServices();
+  context.clock = &platform::SystemClock();
+  context.menu = ui::UserMenuEntry();
   context.read_ahead_threads =
       std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadAheadThreads);
 
-  ui::frmMain window(context);
+  ui::QtViewFactory views(ui::DesktopServices());
+  ui::MainWindow window(context, views);
   window.Load(command_line);
-  window.MoveToScreenCentre();
-  window.show();
+  window.Show();
   return QApplication::exec();
 }

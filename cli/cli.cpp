@@ -275,6 +275,7 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
     case engine::IndexOutcome::kDeclined:
       return kExitDeclined;
     case engine::IndexOutcome::kFileError:
+    case engine::IndexOutcome::kCancelled:  // no index was written
       return kExitFileError;
     case engine::IndexOutcome::kCompleted:
       break;

@@ -49,14 +49,31 @@ TEST(CliTest, ExitStatuses) {
   EXPECT_EQ(file_error.out, "");
 }
 
+TEST(CliTest, EachFolderFailureLineNamesItsFolder) {
+  platform::FakeFileSystem fake;
+  fake.AddFile(kM + "/a.mp3", 1);
+  fake.AddFile(kM + "/bad/b.mp3", 1);
+  fake.AddFile(kM + "/ok/deep/worse/c.mp3", 1);
+  fake.FailListing(kM + "/bad", platform::ErrorFromCode(EACCES));
+  fake.FailListing(kM + "/ok/deep/worse", platform::ErrorFromCode(ENOENT));
+  const CliResult result = Invoke({"-r", "-q", kM}, fake);
+  EXPECT_EQ(result.status, kExitFolderErrors);
+  const char sep = platform::PathSeparator();
+  EXPECT_EQ(result.err, "Unexpected Error: Error: " + std::to_string(EACCES) + " - " +
+                            platform::ErrorFromCode(EACCES).description + ": " + kM + sep + "bad" +
+                            sep + "\n" + "Unexpected Error: Error: " + std::to_string(ENOENT) +
+                            " - " + platform::ErrorFromCode(ENOENT).description + ": " + kM + sep +
+                            "ok" + sep + "deep" + sep + "worse" + sep + "\n");
+}
+
 TEST(CliTest, StoredOptionsAreTheDefaultsAndAreNeverWritten) {
   platform::FakeFileSystem fake;
   fake.AddFile(kM + "/a.mp3", 1);
   fake.AddFile(kM + "/stored.txt", 1, "old");
   settings::MemoryStore store;
-  store.values[settings::SectionKey("File")] = "stored.txt";
-  store.values[settings::SectionKey("Template")] = "T:%0";
-  store.values[settings::SectionKey("AskOverwrite")] = "1";
+  store.values = {{settings::SectionKey("File"), "stored.txt"},
+                  {settings::SectionKey("Template"), "T:%0"},
+                  {settings::SectionKey("AskOverwrite"), "1"}};
 
   EXPECT_EQ(Invoke({kM}, fake, &store).status, kExitDeclined) << "stored ask flag";
   EXPECT_EQ(Invoke({"--no-ask", kM}, fake, &store).status, kExitCompleted);

@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/app_info.h"
 #include "platform/encoding.h"
 
 namespace vellorin::cli {
@@ -37,22 +38,34 @@ ConsoleHost::ConsoleHost(std::istream& in, std::ostream& out, std::ostream& err,
 
 ConsoleHost::~ConsoleHost() { ClearProgress(); }
 
-int ConsoleHost::MessageBox(const std::string& text, int flags, const std::string& caption) {
+bool ConsoleHost::AskReplace(std::string_view path) {
   ClearProgress();
-  const std::string lines = TerminalText(text);
-  if ((flags & engine::kMbYesNo) == engine::kMbYesNo) {
-    if (options_.answer_yes) return engine::kAnswerYes;
-    if (!options_.can_ask) return engine::kAnswerNo;
-    err_ << lines << " [y/N] " << std::flush;
-    std::string answer;
-    if (!std::getline(in_, answer)) return engine::kAnswerNo;
-    return IsYes(answer) ? engine::kAnswerYes : engine::kAnswerNo;
-  }
-  const bool is_error = (flags & 0x70) == engine::kMbCritical;
-  std::ostream& stream = is_error ? err_ : out_;
-  if (caption != "Vellorin") stream << caption << ": ";
-  stream << lines << '\n' << std::flush;
-  return engine::kAnswerOk;
+  if (options_.answer_yes) return true;
+  if (!options_.can_ask) return false;
+  err_ << TerminalText(engine::ReplaceQuestion(platform::NativeToDisplay(path)).text) << " [y/N] "
+       << std::flush;
+  std::string answer;
+  if (!std::getline(in_, answer)) return false;
+  return IsYes(answer);
+}
+
+void ConsoleHost::Print(std::ostream& stream, const engine::Message& message,
+                        std::string_view suffix) {
+  ClearProgress();
+  if (message.caption != platform::kAppTitle) stream << message.caption << ": ";
+  stream << TerminalText(message.text) << suffix << '\n' << std::flush;
+}
+
+void ConsoleHost::FolderFailed(std::string_view folder, const platform::Error& error) {
+  Print(err_, engine::FolderFailure(error), ": " + platform::NativeToDisplay(folder));
+}
+
+void ConsoleHost::FileFailed(std::string_view, const platform::Error& error) {
+  Print(err_, engine::FileFailure(error));
+}
+
+void ConsoleHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path) {
+  Print(out_, engine::Summary(files, folders, platform::NativeToDisplay(path)));
 }
 
 void ConsoleHost::Yield() {
@@ -64,17 +77,15 @@ void ConsoleHost::Yield() {
   DrawProgress();
 }
 
-void ConsoleHost::SetStatus(const std::string& text) {
+void ConsoleHost::StatusChanged(engine::RunStatus status) {
   if (!options_.progress) return;
-  status_ = text;
+  status_ = status == engine::RunStatus::kSaving ? engine::kSavingStatus : engine::kDoneStatus;
   DrawProgress();
 }
 
-void ConsoleHost::SetCurrentObject(std::string_view native) {
-  if (options_.progress) object_.assign(native);
+void ConsoleHost::CurrentObject(std::string_view object) {
+  if (options_.progress) object_.assign(object);
 }
-
-void ConsoleHost::SetPointer(int) {}
 
 void ConsoleHost::DrawProgress() {
   std::string line = status_.empty() ? std::string() : status_ + " ";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/host.h"
+#include "engine/messages.h"
 #include "engine/index_state.h"
 
 namespace vellorin::cli {
@@ -23,13 +24,22 @@ class ConsoleHost : public engine::Host {
               const engine::IndexState& state);
   ~ConsoleHost() override;
 
-  int MessageBox(const std::string& text, int flags, const std::string& caption) override;
+  // The question goes to standard error; answered from -y, or from standard
+  // input when it is a terminal, else No.
+  bool AskReplace(std::string_view path) override;
+  // Errors go to standard error, each line naming the failing folder.
+  void FolderFailed(std::string_view folder, const platform::Error& error) override;
+  void FileFailed(std::string_view path, const platform::Error& error) override;
+  void StatusChanged(engine::RunStatus status) override;
+  void CurrentObject(std::string_view object) override;
   void Yield() override;
-  void SetStatus(const std::string& text) override;
-  void SetCurrentObject(std::string_view native) override;
-  void SetPointer(int pointer) override;
+  // The summary goes to standard output.
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override;
 
  private:
+  // Prints a message as "caption: text" (the caption left out when it is the
+  // program's title), then suffix, on stream.
+  void Print(std::ostream& stream, const engine::Message& message, std::string_view suffix = {});
   void DrawProgress();
   void ClearProgress();
 

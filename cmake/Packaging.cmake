@@ -36,9 +36,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET vellorin)
   # The window's icons are SVG, drawn by Qt's SVG plugins, which no program
   # links (so dpkg-shlibdeps cannot see them).
+  # Qt's Russian texts are built into the program (ui/), so no translations
+  # package is needed.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
-  # Qt's own button texts in the user's language; the program works without.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 endif()
 
 # Stripped as Debian strips its programs: also without the compiler's notes,

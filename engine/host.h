@@ -1,52 +1,51 @@
-// What the engine needs from whoever shows its messages and progress: the
-// window, the command-line front end, or a test.
+// What the engine tells whoever shows the run (the window, the command-line
+// front end, or a test): one method per event, with typed arguments. The
+// wording of what is shown is in engine/messages.h.
 #pragma once
 
-#include <string>
+#include <cstdint>
 #include <string_view>
+
+#include "platform/error.h"
 
 namespace vellorin::engine {
 
-// Message box flags, as the run and the walker combine them.
-inline constexpr int kMbOk = 0;
-inline constexpr int kMbYesNo = 4;
-inline constexpr int kMbCritical = 16;
-inline constexpr int kMbQuestion = 32;
-inline constexpr int kMbExclamation = 48;
-inline constexpr int kMbInformation = 64;
-inline constexpr int kMbDefaultButton2 = 256;
+// What the status line shows.
+enum class RunStatus {
+  kSaving,  // the index file is being written
+  kDone,    // the run is complete; the pointer goes back to the default
+};
 
-// Message box answers.
-inline constexpr int kAnswerOk = 1;
-inline constexpr int kAnswerYes = 6;
-inline constexpr int kAnswerNo = 7;
-
-// Mouse pointers.
-inline constexpr int kPointerDefault = 0;
-inline constexpr int kPointerHourglass = 11;
-
+// Paths and names are native bytes as the file system holds them; a host
+// converts them when it shows them and must not keep a view beyond the call.
 class Host {
  public:
   virtual ~Host() = default;
 
-  // Shows a message (UTF-8, lines separated by CR LF) and returns the button
-  // pressed (kAnswer*).
-  virtual int MessageBox(const std::string& text, int flags, const std::string& caption) = 0;
+  // The index file at path exists: true to replace it.
+  virtual bool AskReplace(std::string_view path) = 0;
+
+  // The walk of folder (its path, ending in the separator) ended early on
+  // error; the rest of that folder is left out and the walk goes on.
+  virtual void FolderFailed(std::string_view folder, const platform::Error& error) = 0;
+
+  // Opening, writing or committing the index file at path failed.
+  virtual void FileFailed(std::string_view path, const platform::Error& error) = 0;
+
+  // Progress: the status line changed.
+  virtual void StatusChanged(RunStatus status) = 0;
+
+  // Progress: the object being worked on (a subfolder's path, a file's name,
+  // the index file's name). Called for every entry of a walk, so it must be
+  // cheap.
+  virtual void CurrentObject(std::string_view object) = 0;
 
   // Lets the display catch up. Called after every entry of a walk, so it must
-  // be cheap: repaint at the screen's pace, not on every call. May end the
-  // program (the user closed the window).
+  // be cheap: repaint at the screen's pace, not on every call.
   virtual void Yield() = 0;
 
-  // The status line (UTF-8).
-  virtual void SetStatus(const std::string& text) = 0;
-
-  // The current-object line. The text is native bytes (a path or a name as
-  // the file system holds it); the host converts it when it displays it and
-  // must not keep the view beyond the call.
-  virtual void SetCurrentObject(std::string_view native) = 0;
-
-  virtual void SetPointer(int pointer) = 0;
+  // The index file at path was written, holding these counts.
+  virtual void Summary(std::int32_t files, std::int32_t folders, std::string_view path) = 0;
 };
 
 }  // namespace vellorin::engine

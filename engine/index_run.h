@@ -1,6 +1,7 @@
 // One index run: from naming the file to the summary.
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 #include "engine/host.h"
@@ -14,6 +15,7 @@ enum class IndexOutcome {
   kDeclined,   // the user refused to replace the existing file
   kFileError,  // opening or writing the index file failed
   kCompleted,
+  kCancelled,  // stopped through RunServices::stop: no index written, the earlier one kept
 };
 
 struct RunInputs {
@@ -32,6 +34,10 @@ struct RunServices {
   platform::Clock* clock = nullptr;
   std::string group_separator = ",";  // for %8, system encoding
   unsigned read_ahead_threads = 0;
+  // Asked from another thread to end the run early. Checked between entries
+  // and while the index file is written; a stopped run writes nothing,
+  // leaves no temporary file, shows nothing more and returns kCancelled.
+  std::stop_token stop;
 };
 
 // Runs one index. Blocks until the run ends, including the questions and the

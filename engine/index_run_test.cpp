@@ -1,5 +1,6 @@
 #include "engine/index_run.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <gtest/gtest.h>
@@ -65,13 +66,13 @@ TEST_F(CreateIndexTest, WritesTheDefaultStyleTemplateAndReports) {
                 "Индекс создан 05.03.2005 @ 09:07:03\r\nVellorin 1.0\r\n\r\n"));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0],
-            (TestHost::Message{"Создание индекса завершено, обработано 4 файлов и 3 папок.\r\n"
-                               "Данные записаны в файл " +
-                                   Native(kIndex),
-                               kMbInformation, "Vellorin"}));
-  EXPECT_EQ(host.statuses, (std::vector<std::string>{"Сохранение данных в файл, ждите...",
-                                                     "Создание индекса завершено"}));
-  EXPECT_EQ(host.pointers, std::vector<int>{kPointerDefault});
+            (Message{"Создание индекса завершено, обработано 4 файлов и 3 папок.\r\n"
+                     "Данные записаны в файл " +
+                         Native(kIndex),
+                     "Vellorin", BoxStyle::kInformation}));
+  EXPECT_EQ(host.statuses, (std::vector<RunStatus>{RunStatus::kSaving, RunStatus::kDone}));
+  EXPECT_EQ(kSavingStatus, std::string("Сохранение данных в файл, ждите..."));
+  EXPECT_EQ(kDoneStatus, std::string("Создание индекса завершено"));
   EXPECT_EQ(host.objects.back(), "(index) music.txt");
   EXPECT_EQ(state.total_size, 1235568);
 }
@@ -79,6 +80,7 @@ TEST_F(CreateIndexTest, WritesTheDefaultStyleTemplateAndReports) {
 struct TemplateCase {
   std::string templ;
   std::string expected;
+  bool stored = false;  // the entries go through a scratch file
 };
 
 class TemplateTest : public CreateIndexTest, public ::testing::WithParamInterface<TemplateCase> {};
@@ -89,19 +91,38 @@ TEST_P(TemplateTest, WritesLinesAsTheTemplateSays) {
   inputs.template_text = GetParam().templ;
   ASSERT_EQ(Run(), IndexOutcome::kCompleted);
   EXPECT_EQ(fs.Content(kIndex), Out(GetParam().expected));
+  // Entries go through a scratch file exactly when a line after the walk
+  // needs them, and it is gone once the run is over.
+  EXPECT_EQ(fs.ScratchFilesOpened(), GetParam().stored ? 1 : 0);
+  EXPECT_EQ(fs.ScratchFilesOpen(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TemplateTest,
-    ::testing::Values(TemplateCase{"", ""},
-                      TemplateCase{"%0\r\n", "intro.mp3\r\n%0 odd.mp3\r\n\r\n"},
-                      TemplateCase{"[%0|%0]",
-                                   "[intro.mp3|intro.mp3]\r\n[%0 odd.mp3|%0 odd.mp3]\r\n"},
-                      // A lone CR or LF does not split the template.
-                      TemplateCase{"a\rb\nc", "a\rb\nc\r\n"},
-                      // "%%0": the parameter scan steps over "%%", the entry search finds "%0".
-                      TemplateCase{"%%0", "%intro.mp3\r\n%%0 odd.mp3\r\n"},
-                      TemplateCase{"%9 of %8", "2 of 1 000 байт\r\n"}));
+    ::testing::Values(
+        TemplateCase{"", ""}, TemplateCase{"%0\r\n", "intro.mp3\r\n%0 odd.mp3\r\n\r\n"},
+        TemplateCase{"[%0|%0]", "[intro.mp3|intro.mp3]\r\n[%0 odd.mp3|%0 odd.mp3]\r\n"},
+        // A lone CR or LF does not split the template.
+        TemplateCase{"a\rb\nc", "a\rb\nc\r\n"},
+        // "%%0": the parameter scan steps over "%%", the entry search finds "%0".
+        TemplateCase{"%%0", "%intro.mp3\r\n%%0 odd.mp3\r\n"},
+        TemplateCase{"%9 of %8", "2 of 1 000 байт\r\n"},
+        // Lines up to the first entry line that read nothing the walk
+        // changes are written before it, the entries during it.
+        TemplateCase{"%1:\r\n%0\r\n%9, %8\r\n",
+                     "music:\r\nintro.mp3\r\n%0 odd.mp3\r\n2, 1 000 байт\r\n\r\n"},
+        // A count, a total or the clock before the entries: they are
+        // kept until the walk is over.
+        TemplateCase{"n=%9\r\n%0", "n=2\r\nintro.mp3\r\n%0 odd.mp3\r\n", true},
+        TemplateCase{"%0 @ %7", "intro.mp3 @ 09:07:03\r\n%0 odd.mp3 @ 09:07:03\r\n", true},
+        // A second entry line repeats every entry.
+        TemplateCase{"%0\r\n-\r\n<%0>",
+                     "intro.mp3\r\n%0 odd.mp3\r\n-\r\n<intro.mp3>\r\n<%0 odd.mp3>\r\n", true},
+        // A value that changes may make or unmake a "%0" with the "%"
+        // before it.
+        TemplateCase{"%%%9%0", "%%2intro.mp3\r\n%%2%0 odd.mp3\r\n", true},
+        TemplateCase{"%0\r\n%%%6",
+                     "intro.mp3\r\n%0 odd.mp3\r\n%intro.mp39:07\r\n%%0 odd.mp39:07\r\n", true}));
 
 TEST_F(CreateIndexTest, FolderNameHoldingTheEntryCodeMakesAnEntryLine) {
   fs.AddFile("/x%0/a.txt", 1);
@@ -147,16 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CreateIndexTest, AskFlagAndExistingFile) {
   fs.AddFile(kIndex, 3, "old");
   inputs.ask_overwrite = true;
-  host.answers = {kAnswerNo};
+  host.answers = {false};
   EXPECT_EQ(Run(), IndexOutcome::kDeclined);
   EXPECT_EQ(fs.Content(kIndex), "old");
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], (TestHost::Message{"Файл индекса \"" + Native(kIndex) +
-                                                     "\" уже существует, перезаписать?",
-                                                 292, "Vellorin"}));
+  EXPECT_EQ(host.messages[0],
+            (Message{"Файл индекса \"" + Native(kIndex) + "\" уже существует, перезаписать?",
+                     "Vellorin", BoxStyle::kQuestion}));
   EXPECT_EQ(host.yields, 0) << "nothing is walked after a refusal";
 
-  host.answers = {kAnswerYes};
+  host.answers = {true};
   EXPECT_EQ(Run(), IndexOutcome::kCompleted);
   EXPECT_NE(fs.Content(kIndex), "old");
 }
@@ -167,7 +188,7 @@ TEST_F(CreateIndexTest, NoQuestionWhenFlagClearOrFileUnreadable) {
   fs.MakeUnreadable(kIndex);
   inputs.ask_overwrite = true;
   EXPECT_EQ(Run(), IndexOutcome::kCompleted);
-  for (const auto& box : host.messages) EXPECT_EQ(box.flags, kMbInformation);
+  for (const auto& box : host.messages) EXPECT_EQ(box.style, BoxStyle::kInformation);
 }
 
 TEST_F(CreateIndexTest, OpenFailureReportsAndKeepsTheWalk) {
@@ -176,8 +197,8 @@ TEST_F(CreateIndexTest, OpenFailureReportsAndKeepsTheWalk) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
             "Ошибка работы с файлом индекса: " + ErrorFromCode(EACCES).description);
-  EXPECT_EQ(host.messages[0].flags, kMbCritical);
-  EXPECT_EQ(state.index_list.UpperBound(), 4);
+  EXPECT_EQ(host.messages[0].style, BoxStyle::kCritical);
+  EXPECT_EQ(state.file_count, 4) << "the walk ran and counted";
   EXPECT_TRUE(host.statuses.empty());
 }
 
@@ -186,7 +207,7 @@ TEST_F(CreateIndexTest, EmptyPatternNamesTheFolderItself) {
   inputs.ask_overwrite = true;
   EXPECT_EQ(Run(), IndexOutcome::kFileError);
   ASSERT_EQ(host.messages.size(), 1u) << "no question, only the failure";
-  EXPECT_EQ(host.messages[0].flags, kMbCritical);
+  EXPECT_EQ(host.messages[0].style, BoxStyle::kCritical);
 }
 
 TEST_F(CreateIndexTest, WriteOrCommitFailureLeavesTheEarlierIndexIntact) {
@@ -205,13 +226,60 @@ TEST_F(CreateIndexTest, WriteOrCommitFailureLeavesTheEarlierIndexIntact) {
   EXPECT_EQ(fs.Content(kIndex), "old");
 }
 
+// A run stopped at any moment, walking or writing, leaves the folder as it
+// was and shows nothing more.
+TEST_F(CreateIndexTest, StoppedRunWritesNothingAndKeepsTheEarlierIndex) {
+  fs.AddFile(kIndex, 3, "old");
+  inputs.template_text = std::string(3 << 20, 'x') + "\r\n%0";
+  for (unsigned threads : {0u, 3u}) {
+    // The full run's log, to stop at each of its moments in turn.
+    services.read_ahead_threads = threads;
+    services.stop = {};
+    TestHost full;
+    std::swap(full, host);
+    ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+    std::swap(full, host);
+    fs.AddFile(kIndex, 3, "old");
+    const std::vector<std::string> files = fs.Files();
+    // Every moment before the run is done: once the index is committed there
+    // is nothing left to stop.
+    const std::size_t done =
+        std::find(full.log.begin(), full.log.end(), std::string("status:") + kDoneStatus) -
+        full.log.begin();
+    ASSERT_LT(done, full.log.size());
+    for (std::size_t at = 1; at <= done; ++at) {
+      host = TestHost{};
+      host.stop_at_log_size = at;
+      services.stop = host.stop.get_token();
+      SCOPED_TRACE(full.log[at - 1] + " with threads " + std::to_string(threads));
+      EXPECT_EQ(Run(), IndexOutcome::kCancelled);
+      EXPECT_TRUE(fs.Content(kIndex) == "old");
+      EXPECT_EQ(fs.Files(), files);
+      EXPECT_TRUE(host.messages.empty());
+      EXPECT_LE(host.log.size(), at + 2) << "the run ends at the next entry";
+    }
+  }
+}
+
+TEST_F(CreateIndexTest, ScratchFileThatCannotBeOpenedIsAFileError) {
+  fs.AddFile(kIndex, 3, "old");
+  inputs.template_text = "%9\r\n%0";
+  fs.FailOpenScratch(ErrorFromCode(EDQUOT));
+  EXPECT_EQ(Run(), IndexOutcome::kFileError);
+  EXPECT_TRUE(fs.Content(kIndex) == "old");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "Ошибка работы с файлом индекса: " + ErrorFromCode(EDQUOT).description);
+  EXPECT_EQ(state.file_count, 4) << "the walk ran and counted";
+}
+
 TEST_F(CreateIndexTest, CountersAreNotResetByTheRun) {
   state.file_count = 10;
   state.folder_count = 1;
   inputs.template_text = "%9";
   ASSERT_EQ(Run(), IndexOutcome::kCompleted);
   EXPECT_EQ(fs.Content(kIndex), "14\r\n");
-  EXPECT_EQ(state.index_list.UpperBound(), 4) << "the list is reset";
+  EXPECT_EQ(state.file_count, 14);
 }
 
 TEST(AddBackslashTest, AddsOneSeparator) {

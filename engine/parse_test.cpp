@@ -102,13 +102,23 @@ TEST(ReplaceBadCharsTest, PassesRunInOrderOnEachOthersOutput) {
   std::string empty;
   EXPECT_EQ(ReplaceBadChars(text, empty), "abc");
   // The "/" brought in by the backslash pass is replaced by the slash pass.
-  text = "\\";
+  std::string backslash = "\\";
   std::string slash_after = "x/";
-  EXPECT_EQ(ReplaceBadChars(text, slash_after), "xx/");
+  EXPECT_EQ(ReplaceBadChars(backslash, slash_after), "xx/");
   // A backslash brought in after the backslash pass stays.
-  text = "/";
+  std::string slash = "/";
   std::string backslash_after = "x\\";
-  EXPECT_EQ(ReplaceBadChars(text, backslash_after), "x\\");
+  EXPECT_EQ(ReplaceBadChars(slash, backslash_after), "x\\");
+}
+
+TEST(ReadsRunStateTest, CodesAsTheExpansionSeesThem) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", false},      {"plain", false}, {"%0 %1", false}, {"%", false},
+      {"x%", false},    {"%%2", false},   {"%%%2", true},   {"%a%9", true},
+      {"%2", true},     {"a %8 b", true}, {"%7", true},     {"%1%0%%", false},
+      {"%%%%5", false}, {"%%%%%5", true}, {"%10", false},   {"%08", false},
+  };
+  for (const auto& [text, reads] : cases) EXPECT_EQ(ReadsRunState(text), reads) << text;
 }
 
 }  // namespace

@@ -18,33 +18,51 @@ std::vector<std::string> Native(const std::vector<std::string>& paths) {
   return out;
 }
 
-int TestHost::MessageBox(const std::string& text, int flags, const std::string& caption) {
-  messages.push_back({text, flags, caption});
-  log.push_back("box:" + text);
-  if (answers.empty()) return kAnswerOk;
-  const int answer = answers.front();
+void TestHost::Log(std::string entry) {
+  log.push_back(std::move(entry));
+  if (log.size() >= stop_at_log_size) stop.request_stop();
+}
+
+void TestHost::Show(Message message) {
+  Log("box:" + message.text);
+  messages.push_back(std::move(message));
+}
+
+bool TestHost::AskReplace(std::string_view path) {
+  Show(ReplaceQuestion(path));
+  if (answers.empty()) return true;
+  const bool answer = answers.front();
   answers.pop_front();
   return answer;
 }
 
+void TestHost::FolderFailed(std::string_view folder, const platform::Error& error) {
+  failed_folders.emplace_back(folder);
+  Show(FolderFailure(error));
+}
+
+void TestHost::FileFailed(std::string_view, const platform::Error& error) {
+  Show(FileFailure(error));
+}
+
+void TestHost::StatusChanged(RunStatus status) {
+  statuses.push_back(status);
+  Log(status == RunStatus::kSaving ? std::string("status:") + kSavingStatus
+                                   : std::string("status:") + kDoneStatus);
+}
+
+void TestHost::CurrentObject(std::string_view object) {
+  objects.emplace_back(object);
+  Log("object:" + std::string(object));
+}
+
 void TestHost::Yield() {
   ++yields;
-  log.push_back("yield");
+  Log("yield");
 }
 
-void TestHost::SetStatus(const std::string& text) {
-  statuses.push_back(text);
-  log.push_back("status:" + text);
-}
-
-void TestHost::SetCurrentObject(std::string_view native) {
-  objects.emplace_back(native);
-  log.push_back("object:" + std::string(native));
-}
-
-void TestHost::SetPointer(int pointer) {
-  pointers.push_back(pointer);
-  log.push_back("pointer:" + std::to_string(pointer));
+void TestHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path) {
+  Show(engine::Summary(files, folders, path));
 }
 
 }  // namespace vellorin::engine

@@ -1,13 +1,16 @@
-// A Host for tests: records everything the engine shows and answers message
-// boxes from a script.
+// A Host for tests: records everything the engine shows and answers the
+// questions from a script.
 #pragma once
 
+#include <cstdint>
 #include <deque>
-#include <string_view>
+#include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/host.h"
+#include "engine/messages.h"
 
 namespace vellorin::engine {
 
@@ -18,29 +21,34 @@ std::vector<std::string> Native(const std::vector<std::string>& paths);
 
 class TestHost : public Host {
  public:
-  struct Message {
-    std::string text;
-    int flags = 0;
-    std::string caption;
-    bool operator==(const Message&) const = default;
-  };
+  // Answers for the next questions, in order; Yes when none is left.
+  std::deque<bool> answers;
 
-  // Answers for the next message boxes, in order; kAnswerOk when none is left.
-  std::deque<int> answers;
-
+  // Every question and report as the window would show it (paths as they are).
   std::vector<Message> messages;
-  std::vector<std::string> objects;  // every current-object text
-  std::vector<std::string> statuses;
-  std::vector<int> pointers;
+  std::vector<std::string> failed_folders;  // FolderFailed's folders, in order
+  std::vector<std::string> objects;         // every current-object text
+  std::vector<RunStatus> statuses;
   int yields = 0;
-  // Everything shown, in order, as "box:", "status:", "object:", "pointer:", "yield".
+  // Everything shown, in order, as "box:", "status:", "object:", "yield".
   std::vector<std::string> log;
 
-  int MessageBox(const std::string& text, int flags, const std::string& caption) override;
+  // Asked to stop once the log holds this many entries, as a closed window
+  // would from another thread.
+  std::stop_source stop;
+  std::size_t stop_at_log_size = SIZE_MAX;
+
+  bool AskReplace(std::string_view path) override;
+  void FolderFailed(std::string_view folder, const platform::Error& error) override;
+  void FileFailed(std::string_view path, const platform::Error& error) override;
+  void StatusChanged(RunStatus status) override;
+  void CurrentObject(std::string_view object) override;
   void Yield() override;
-  void SetStatus(const std::string& text) override;
-  void SetCurrentObject(std::string_view native) override;
-  void SetPointer(int pointer) override;
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override;
+
+ private:
+  void Show(Message message);
+  void Log(std::string entry);
 };
 
 }  // namespace vellorin::engine

@@ -17,8 +17,9 @@ struct Error {
 };
 
 // Codes the engine raises itself, outside the platform's range.
-inline constexpr int kErrorOverflow = 1000006;     // a counter passed its limit
-inline constexpr int kErrorOutOfMemory = 1000007;  // growing a list failed
+inline constexpr int kErrorOverflow = 1000006;        // a counter passed its limit
+inline constexpr int kErrorOutOfMemory = 1000007;     // growing a list failed
+inline constexpr int kErrorNotRegularFile = 1000008;  // a FIFO, device, socket or folder
 
 // The error for a platform code, with its Russian description.
 Error ErrorFromCode(int code);

@@ -17,6 +17,7 @@ struct Description {
 constexpr Description kDescriptions[] = {
     {kErrorOverflow, "Переполнение"},
     {kErrorOutOfMemory, "Недостаточно памяти"},
+    {kErrorNotRegularFile, "Это не обычный файл"},
     {EPERM, "Операция не разрешена"},
     {ENOENT, "Файл или папка не найдены"},
     {EINTR, "Операция прервана"},

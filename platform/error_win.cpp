@@ -52,6 +52,7 @@ constexpr Description kDescriptions[] = {
     {ERROR_CANT_RESOLVE_FILENAME, "Не удается разрешить имя файла."},
     {kErrorOverflow, "Переполнение"},
     {kErrorOutOfMemory, "Недостаточно памяти"},
+    {kErrorNotRegularFile, "Это не обычный файл"},
 };
 
 // The system's own Russian text, where it has one.

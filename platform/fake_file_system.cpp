@@ -258,3 +258,65 @@ std::unique_ptr<OutputFile> FakeFileSystem::OpenForOutput(const std::string& pat
 }
 
 }  // namespace vellorin::platform
+
+namespace vellorin::platform {
+
+class FakeFileSystem::Scratch : public ScratchFile {
+ public:
+  explicit Scratch(FakeFileSystem& fs) : fs_(fs) {}
+  ~Scratch() override {
+    std::lock_guard lock(fs_.mutex_);
+    --fs_.scratch_open_;
+  }
+  Error Write(std::string_view bytes) override {
+    data_.append(bytes);
+    return {};
+  }
+  Error Rewind() override {
+    read_at_ = 0;
+    return {};
+  }
+  Error Read(std::string* out, std::size_t max) override {
+    out->assign(data_, read_at_, max);
+    read_at_ += out->size();
+    return {};
+  }
+
+ private:
+  FakeFileSystem& fs_;
+  std::string data_;
+  std::size_t read_at_ = 0;
+};
+
+void FakeFileSystem::FailOpenScratch(Error error) {
+  std::lock_guard lock(mutex_);
+  scratch_failure_ = std::move(error);
+}
+
+int FakeFileSystem::ScratchFilesOpened() const {
+  std::lock_guard lock(mutex_);
+  return scratch_opened_;
+}
+
+int FakeFileSystem::ScratchFilesOpen() const {
+  std::lock_guard lock(mutex_);
+  return scratch_open_;
+}
+
+std::unique_ptr<ScratchFile> FakeFileSystem::OpenScratch(const std::string& folder, Error* error) {
+  std::lock_guard lock(mutex_);
+  if (scratch_failure_) {
+    *error = scratch_failure_;
+    return nullptr;
+  }
+  const Node* node = Find(folder);
+  if (!node || !node->is_folder) {
+    *error = ErrorFromCode(ENOENT);
+    return nullptr;
+  }
+  ++scratch_opened_;
+  ++scratch_open_;
+  return std::make_unique<Scratch>(*this);
+}
+
+}  // namespace vellorin::platform

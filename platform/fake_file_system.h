@@ -39,6 +39,8 @@ class FakeFileSystem : public FileSystem {
   void FailOpenForOutput(const std::string& path, Error error);
   void FailWriteAfter(std::size_t after_bytes, Error error);
   void FailCommit(Error error);
+  // Opening a scratch file fails.
+  void FailOpenScratch(Error error);
 
   // The content of a file (as added or as committed), if it exists.
   std::optional<std::string> Content(const std::string& path) const;
@@ -46,12 +48,16 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> Files() const;
   // Folders read so far, in the order ReadFolder was called.
   std::vector<std::string> ReadLog() const;
+  // Scratch files opened so far, and how many of them are still open.
+  int ScratchFilesOpened() const;
+  int ScratchFilesOpen() const;
 
   FolderRead ReadFolder(const std::string& dir, const std::string* mask) override;
   Attributes GetAttributes(const std::string& path) override;
   Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override;
+  std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override;
 
  private:
   struct Node {
@@ -66,6 +72,7 @@ class FakeFileSystem : public FileSystem {
     Error listing_error, attribute_error, length_error;
   };
   class Output;
+  class Scratch;
 
   Node& Ensure(const std::string& path, bool is_folder);
   // Follows folder links; *resolved gets the path of the node found.
@@ -79,6 +86,9 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, Error> open_failures_;
   std::optional<std::pair<std::size_t, Error>> write_failure_;
   Error commit_failure_;
+  Error scratch_failure_;
+  int scratch_opened_ = 0;
+  int scratch_open_ = 0;
 };
 
 }  // namespace vellorin::platform

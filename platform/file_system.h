@@ -74,12 +74,26 @@ struct Length {
 
 // A file being written. Nothing reaches the target path until Commit()
 // succeeds; destroying an uncommitted file discards it and leaves the earlier
-// file exactly as it was (see OpenForOutput for the in-place exception).
+// file exactly as it was.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual Error Write(std::string_view bytes) = 0;
   virtual Error Commit() = 0;
+};
+
+// A temporary file for data too large to hold in memory: written, then read
+// back from the start. It has no name where the platform allows (POSIX), and is
+// removed when destroyed in any case.
+class ScratchFile {
+ public:
+  virtual ~ScratchFile() = default;
+  virtual Error Write(std::string_view bytes) = 0;
+  // Ends the writing (the first time) and reads again from the start.
+  virtual Error Rewind() = 0;
+  // Reads up to max bytes into *out, replacing its content; an empty *out
+  // means the end.
+  virtual Error Read(std::string* out, std::size_t max) = 0;
 };
 
 class FileSystem {
@@ -101,10 +115,18 @@ class FileSystem {
   virtual bool CanOpenForReading(const std::string& path) = 0;
 
   // Opens path for output, replacing any earlier file atomically on Commit().
-  // When the folder takes no new file but an existing file can be written,
-  // the file is emptied and written in place. On failure returns null and
-  // sets *error.
+  // The index is always a regular file in path's folder: on POSIX a link at
+  // the name is replaced, never written through, and a FIFO, device or socket
+  // there fails with kErrorNotRegularFile. When the folder takes no new file
+  // but an existing regular file can be written, it is rewritten in place on
+  // Commit(), once room for the new content is reserved, so that a full disk
+  // leaves it as it was. On failure returns null and sets *error.
   virtual std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) = 0;
+
+  // A scratch file in folder (which ends in the separator). On failure
+  // returns null and sets *error. The default is a hidden, randomly named file
+  // opened with the standard C library and removed when destroyed.
+  virtual std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error);
 };
 
 // The platform's real file system.

@@ -252,3 +252,39 @@ TEST_F(RealFolderTest, CanOpenForReadingFilesOnly) {
 
 }  // namespace
 }  // namespace vellorin::platform
+
+namespace vellorin::platform {
+namespace {
+
+// The scratch file reads back what was written, and never shows in the
+// folder: not while it is open, not after.
+TEST(ScratchFileTest, ReadsBackWhatWasWrittenAndLeavesNoName) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  std::string written;
+  for (int i = 0; i < 100000; ++i) written += std::to_string(i) + "\n";
+  {
+    Error error;
+    std::unique_ptr<ScratchFile> scratch = RealFileSystem().OpenScratch(tree.root(), &error);
+    ASSERT_TRUE(scratch) << error.description;
+    EXPECT_TRUE(tree.Names().empty());
+    ASSERT_FALSE(scratch->Write(written.substr(0, 1000)));
+    ASSERT_FALSE(scratch->Write(written.substr(1000)));
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_FALSE(scratch->Rewind());
+      std::string back, piece;
+      do {
+        ASSERT_FALSE(scratch->Read(&piece, 4096));
+        back += piece;
+      } while (!piece.empty());
+      EXPECT_TRUE(back == written) << "pass " << pass;
+    }
+  }
+  EXPECT_TRUE(tree.Names().empty());
+  Error error;
+  EXPECT_FALSE(RealFileSystem().OpenScratch(tree.Path("missing/"), &error));
+  EXPECT_EQ(error.number, ENOENT);
+}
+
+}  // namespace
+}  // namespace vellorin::platform

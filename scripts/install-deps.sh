@@ -1,42 +1,54 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the tests and the packaging need.
-# Run as root (or through sudo).
+# Installs the Debian 12 packages Vellorin needs:
+#   scripts/install-deps.sh          what building and running need
+#   scripts/install-deps.sh --tests  that, and what scripts/test.sh needs
+# Does nothing when every package is installed already. Otherwise runs apt-get
+# as root, through sudo when started by a plain user; nothing else is done as
+# root.
 set -euo pipefail
-if [ "$(id -u)" -ne 0 ]; then
-  exec sudo "$0" "$@"
-fi
-export DEBIAN_FRONTEND=noninteractive
-packages=(
+
+# Building and running: the compiler, CMake + Ninja, Qt 6 Widgets and SVG, and
+# Qt's Russian texts, which the build puts into the program; dpkg-dev and file
+# for `cpack -G DEB`.
+build_packages=(
+  cmake
+  dpkg-dev
+  file
+  g++
+  ninja-build
+  qt6-base-dev
+  qt6-svg-dev
+  qt6-translations-l10n
+)
+
+# The tests alone: GoogleTest, ICU (the upper-case table is checked against
+# it), clang and its runtime (fuzzers), clang-format and git (the format
+# check), the desktop and package validators, a headless X server with fonts
+# and xdotool, the locales, and MinGW + Wine for the Windows builds. wine32
+# needs the i386 architecture.
+test_packages=(
   appstream
   clang
-  cmake
+  clang-format
   desktop-file-utils
-  dpkg-dev
   fakeroot
-  file
   fonts-dejavu-core
-  g++
   g++-mingw-w64-i686-posix
   g++-mingw-w64-x86-64-posix
+  git
   googletest
   groff-base
-  libgl-dev
+  libclang-rt-14-dev
   libglib2.0-bin
   libgmock-dev
   libgtest-dev
-  libclang-rt-14-dev
   libicu-dev
   librsvg2-bin
   libxml2-utils
   lintian
   locales
   locales-all
-  ninja-build
-  qt6-base-dev
-  qt6-base-dev-tools
   qt6-l10n-tools
-  qt6-svg-dev
-  qt6-translations-l10n
   time
   wine
   wine32:i386
@@ -45,7 +57,49 @@ packages=(
   xdotool
   xvfb
 )
-# 32-bit Wine, for the tests of the 32-bit Windows build.
-dpkg --add-architecture i386
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${packages[@]}"
+test_architectures=(i386)
+
+packages=("${build_packages[@]}")
+architectures=()
+case "${1:-}" in
+  "") ;;
+  --tests)
+    packages+=("${test_packages[@]}")
+    architectures+=("${test_architectures[@]}")
+    ;;
+  *)
+    echo "usage: $0 [--tests]" >&2
+    exit 2
+    ;;
+esac
+
+missing_architectures=()
+for architecture in "${architectures[@]}"; do
+  dpkg --print-foreign-architectures | grep -qx "$architecture" ||
+    missing_architectures+=("$architecture")
+done
+missing=()
+for package in "${packages[@]}"; do
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" = installed ] ||
+    missing+=("$package")
+done
+if [ "${#missing[@]}" -eq 0 ] && [ "${#missing_architectures[@]}" -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages are installed"
+  exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || {
+    echo "install-deps: run as root, or install sudo, to install: ${missing[*]}" >&2
+    exit 1
+  }
+  as_root=(sudo)
+fi
+echo "install-deps: installing ${missing[*]}"
+for architecture in "${missing_architectures[@]}"; do
+  "${as_root[@]}" dpkg --add-architecture "$architecture"
+done
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Builds Vellorin and runs every test: a normal build, an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, the fuzzers for a short while, then the
-# further suites in scripts/ci.d/ (each a script of its own).
+# further suites in scripts/ci.d/ (each a script of its own). Every build
+# folder is its own (build-test, build-asan, ...): the README's build/ is
+# never touched. Needs root only through scripts/install-deps.sh --tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+# Every core unless VELLORIN_JOBS says otherwise (for a shared machine).
+jobs=${VELLORIN_JOBS:-$(nproc)}
+export VELLORIN_JOBS=$jobs
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# The window that scripts/ci.d/gui-xvfb.sh starts: the normal build's.
+export VELLORIN_BIN=$PWD/build-test/app/vellorin
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON
+cmake --build build-test -j "$jobs"
+ctest --test-dir build-test --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLORIN_SANITIZE=ON -DVELLORIN_WERROR=ON
 cmake --build build-asan -j "$jobs"

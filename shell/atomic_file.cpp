@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/regular_file.h"
+
 namespace vellorin::shell {
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode) {
@@ -15,8 +17,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, unsig
   const fs::path target(path);
   std::error_code ignored;
   fs::create_directories(target.parent_path(), ignored);
-  std::string temp =
-      (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal prepended to a temporary string.
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".tmp-XXXXXX";
+  std::string temp = (target.parent_path() / name).string();
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0;
@@ -43,23 +49,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, unsig
 }
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  text->clear();
-  char chunk[65536];
-  while (ok) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    text->append(chunk, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return ok;
+  std::string read;
+  if (platform::ReadRegularFile(path, &read)) return false;
+  *text = std::move(read);
+  return true;
 }
 
 }  // namespace vellorin::shell

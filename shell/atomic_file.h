@@ -12,7 +12,9 @@ namespace vellorin::shell {
 // failure, with the temporary file removed and path untouched.
 bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode);
 
-// The whole content of a regular file; false when it is missing or unreadable.
+// The whole content of a regular file; false when it is missing, unreadable
+// or not a regular file (a FIFO there is never waited on), and *text is left
+// as it was.
 bool ReadWholeFile(const std::string& path, std::string* text);
 
 }  // namespace vellorin::shell

@@ -4,6 +4,7 @@
 
 #include "platform/app_info.h"
 #include "platform/encoding.h"
+#include "platform/utf8.h"
 #include "shell/user_menu.h"
 
 namespace vellorin::shell {
@@ -33,12 +34,28 @@ std::string ReadFullCaption(KeyStore& keys) {
   return SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
 }
 
+// The caption's length as the caption field counts it: UTF-16 code units.
+std::size_t FieldLength(const std::string& utf8) {
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const platform::Utf8Unit unit = platform::DecodeUtf8(utf8, at);
+    units += unit.valid && unit.value > 0xFFFF ? 2 : 1;
+    at += unit.length;
+  }
+  return units;
+}
+
 }  // namespace
 
 std::string AppFolder() { return platform::AppFolder(); }
 
 std::string CommandText(const std::string& program_path) {
-  return "\"" + platform::NativeToSystem(program_path) + "\" \"%1\"";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal prepended to a temporary string.
+  std::string command = "\"";
+  command += platform::NativeToSystem(program_path);
+  command += "\" \"%1\"";
+  return command;
 }
 
 bool CreateMenuItem(const MenuContext& context, const std::string& caption) {
@@ -114,7 +131,11 @@ std::string GetMenuItemName(const MenuContext& context) {
   long sum = keys.RegQueryValueA(shell, platform::kAppTitle, buffer.data(), &size);
   sum += keys.RegCloseKey(shell);
   if (sum != 0 || size <= 0) return "";
-  return SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
+  std::string caption =
+      SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
+  // A caption the field cannot hold whole counts as none, so that the field
+  // keeps its own text rather than a cut one that a create would store.
+  return FieldLength(caption) <= kCaptionMaxLength ? caption : "";
 }
 
 bool CreateMenuItem(const std::string& caption) {

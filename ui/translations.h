@@ -1,16 +1,15 @@
-// Qt's own texts (the buttons of message boxes and dialogs) in the user's
-// language.
+// Qt's own texts (the buttons of message boxes, the folder picker) in Russian,
+// the program's only language: whatever the locale, and whether or not the
+// system has Qt's translations installed.
 #pragma once
 
 class QCoreApplication;
-class QLocale;
 class QTranslator;
 
 namespace vellorin::ui {
 
-// Installs Qt's translations for locale from Qt's translations folder and
-// returns the translator (owned by app); null when there are none for it
-// (Qt's English texts stay).
-QTranslator* InstallQtTranslations(QCoreApplication& app, const QLocale& locale);
+// Installs Qt's Russian texts, which are built into the program, and returns
+// the translator (owned by app).
+QTranslator* InstallQtTranslations(QCoreApplication& app);
 
 }  // namespace vellorin::ui
