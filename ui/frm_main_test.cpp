@@ -453,12 +453,13 @@ TEST_F(FrmMainTest, OkStoresTheMaskHistoryFromTheComboBox) {
 class ClosingFileSystem : public platform::FileSystem {
  public:
   explicit ClosingFileSystem(QWidget& window) : window_(window) {}
-  platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask) override {
+  platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+                                  const std::stop_token& stop) override {
     if (reads.fetch_add(1) == 0) {
       QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    return real_.ReadFolder(dir, mask);
+    return real_.ReadFolder(dir, mask, stop);
   }
   platform::Attributes GetAttributes(const std::string& path) override {
     return real_.GetAttributes(path);

@@ -56,10 +56,11 @@ bool Save(QWidget& window, const QString& path) {
 class SnapshotFileSystem : public platform::FileSystem {
  public:
   SnapshotFileSystem(QWidget& window, QString path) : window_(window), path_(std::move(path)) {}
-  platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask) override {
+  platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+                                  const std::stop_token& stop) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (++reads_ == 5) saved = Save(window_, path_);
-    return real_.ReadFolder(dir, mask);
+    return real_.ReadFolder(dir, mask, stop);
   }
   platform::Attributes GetAttributes(const std::string& p) override {
     return real_.GetAttributes(p);
