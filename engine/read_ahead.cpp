@@ -142,7 +142,7 @@ void ReadAhead::Read(const Ticket& job, bool by_worker) {
     queued = std::min<std::size_t>(queued, idle_);
     job->state.store(kDone, std::memory_order_release);
   }
-  if (by_worker) job->state.notify_one();
+  if (by_worker) read_done_.notify_one();
   for (std::size_t i = 0; i < queued; ++i) work_ready_.notify_one();
 }
 
@@ -157,7 +157,13 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
       }
       continue;
     }
-    job->state.wait(state, std::memory_order_acquire);
+    {
+      // A worker reads it. The state is published under the mutex, so this
+      // wait cannot miss it (an atomic wait can, in libstdc++ 12 on systems
+      // without a futex, such as MinGW's).
+      std::unique_lock lock(mutex_);
+      read_done_.wait(lock, [&] { return job->state.load(std::memory_order_relaxed) != kRunning; });
+    }
     state = job->state.load(std::memory_order_acquire);
   }
   if (job->counted) {
