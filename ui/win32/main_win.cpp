@@ -2,14 +2,10 @@
 // most one run; the main window ends the program whenever it unloads.
 #include <objbase.h>
 #include <windows.h>
-
-#include <algorithm>
-#include <thread>
+// winbase.h's obsolete Yield() macro would rename the engine's Host::Yield.
+#undef Yield
 
 #include "platform/app_info.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "settings/settings.h"
 #include "ui/main_window.h"
 #include "ui/program_context.h"
 #include "ui/win32/win32_view_win.h"
@@ -20,15 +16,7 @@ int main(int argc, char** argv) {
   // thread, which runs the windows.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
-  // As many read-ahead threads as cores, at most 8 (where more stop paying).
-  constexpr unsigned kMaxReadAheadThreads = 8;
-  ui::ProgramContext context;
-  context.store = &settings::UserStore();
-  context.fs = &platform::RealFileSystem();
-  context.clock = &platform::SystemClock();
-  context.menu = ui::UserMenuEntry();
-  context.read_ahead_threads =
-      std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadAheadThreads);
+  ui::ProgramContext context = ui::UserProgramContext();
 
   ui::Win32ViewFactory views;
   int status;

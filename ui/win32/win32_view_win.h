@@ -9,6 +9,8 @@
 #pragma once
 
 #include <windows.h>
+// winbase.h's obsolete Yield() macro would rename the engine's Host::Yield.
+#undef Yield
 
 #include <deque>
 #include <functional>
