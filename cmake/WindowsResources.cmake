@@ -37,10 +37,14 @@ foreach(_fact MAKER_NAME COPYRIGHT)
 endforeach()
 configure_file(${_windows_source}/vellorin.manifest ${_windows_build}/vellorin.manifest @ONLY)
 
-# vellorin_windows_resources(TARGET NAME DESCRIPTION [MANIFEST]) adds the
-# resource script of program NAME.exe to TARGET (a program or its tests).
+# vellorin_windows_resources(TARGET NAME DESCRIPTION [MANIFEST] [INCLUDE RC
+# [DEPENDS FILES...]]) adds the resource script of program NAME.exe to TARGET
+# (a program or its tests). A further script RC, made of FILES, is included
+# into it: the icons of one program must come from one script, as windres
+# numbers their images per script and the linker refuses two images of one
+# number.
 function(vellorin_windows_resources target name description)
-  cmake_parse_arguments(R "MANIFEST" "" "" ${ARGN})
+  cmake_parse_arguments(R "MANIFEST" "INCLUDE" "DEPENDS" ${ARGN})
   set(VELLORIN_RC_NAME ${name})
   set(VELLORIN_RC_FILE ${name}.exe)
   set(VELLORIN_RC_DESCRIPTION "${description}")
@@ -48,12 +52,15 @@ function(vellorin_windows_resources target name description)
   if(R_MANIFEST)
     set(VELLORIN_RC_MANIFEST "1 RT_MANIFEST \"${_windows_build}/vellorin.manifest\"")
   endif()
+  set(VELLORIN_RC_INCLUDE "")
+  set(_depends ${VELLORIN_ICO} ${_windows_build}/vellorin.manifest)
+  if(R_INCLUDE)
+    set(VELLORIN_RC_INCLUDE "#include \"${R_INCLUDE}\"")
+    list(APPEND _depends ${R_INCLUDE} ${R_DEPENDS})
+  endif()
   set(_rc ${_windows_build}/${target}.rc)
   configure_file(${_windows_source}/vellorin.rc.in ${_rc} @ONLY)
-  set_source_files_properties(${_rc} PROPERTIES
-    OBJECT_DEPENDS "${VELLORIN_ICO};${_windows_build}/vellorin.manifest")
+  set_source_files_properties(${_rc} PROPERTIES OBJECT_DEPENDS "${_depends}")
   target_sources(${target} PRIVATE ${_rc})
   add_dependencies(${target} vellorin_ico)
 endfunction()
-
-

@@ -135,6 +135,12 @@ MONITORINFO MonitorInfo() {
   return info;
 }
 
+// A control the user can see and use: shown and enabled itself, whether or
+// not its window is shown yet.
+bool Usable(HWND control) {
+  return (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0 && IsWindowEnabled(control);
+}
+
 Win32View* ViewOf(HWND hwnd) { return static_cast<Win32View*>(GetPropW(hwnd, kViewProperty)); }
 
 }  // namespace
@@ -706,8 +712,7 @@ void Win32View::UpdateRadioTabStops() {
 void Win32View::ClickRole(ControlRole role) {
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     if (design_.controls[i].role != role) continue;
-    if (IsWindowVisible(controls_[i]) && IsWindowEnabled(controls_[i]))
-      events_.OnClick(static_cast<ControlId>(i));
+    if (Usable(controls_[i])) events_.OnClick(static_cast<ControlId>(i));
     return;
   }
 }
@@ -720,7 +725,7 @@ void Win32View::OnCommand(WORD id, WORD code) {
   const ControlDesign& c = design_.controls[index];
   // Only a control the user can see and use is clicked (the dialog manager
   // would click a hidden default button).
-  if (!IsWindowVisible(controls_[index]) || !IsWindowEnabled(controls_[index])) return;
+  if (!Usable(controls_[index])) return;
   switch (c.kind) {
     case ControlKind::kButton:
     case ControlKind::kOptionButton:

@@ -37,9 +37,19 @@ void Pump() {
   }
 }
 
+// The control with the focus, once a shown window has it: the window
+// manager activates a new window a little later.
+HWND AwaitFocus() {
+  for (int i = 0; i < 500 && !GetFocus(); ++i) {
+    Pump();
+    Sleep(10);
+  }
+  return GetFocus();
+}
+
 // A key pressed in the control that has the focus.
 void Press(WPARAM key) {
-  HWND focus = GetFocus();
+  HWND focus = AwaitFocus();
   ASSERT_NE(focus, nullptr);
   PostMessageW(focus, WM_KEYDOWN, key, 1);
   PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
@@ -139,7 +149,7 @@ TEST_F(ViewTest, TabOrderIsTheDesignsAndTheOptionGroupIsOneStop) {
   EXPECT_EQ(order(), (std::vector<std::string>{"txtDir", "cmbMask", "chkSubfolder", "cmdOK",
                                                "cmdCancel", "cmdOptions", "optIdx1", "cmdBrowse"}));
   // The focus starts in the folder field.
-  EXPECT_EQ(GetFocus(), main_->Control(kFolderEdit));
+  EXPECT_EQ(AwaitFocus(), main_->Control(kFolderEdit));
 }
 
 TEST_F(ViewTest, EnterClicksTheDefaultButtonWhileItCanBeClickedAndEscTheCancelButton) {
@@ -299,17 +309,34 @@ struct BoxSeen {
   bool owned_by_window = false;
 };
 
+// A message box captioned "Vellorin" among a thread's windows, other than
+// the window itself.
+struct BoxSearch {
+  HWND window;
+  HWND box = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM lparam) {
+  auto& search = *reinterpret_cast<BoxSearch*>(lparam);
+  if (hwnd == search.window || ClassName(hwnd) != "#32770" || TextOf(hwnd) != "Vellorin")
+    return TRUE;
+  search.box = hwnd;
+  return FALSE;
+}
+
 TEST_F(ViewTest, AskShowsAMessageBoxWithTheFlagsCaptionAndDefaultButton) {
   main_->Show();
   BoxSeen seen;
+  const DWORD ui_thread = GetCurrentThreadId();
   std::thread answer([&] {
-    // The box, and not the window, which is a dialog of that caption too.
-    HWND box = nullptr;
-    for (int i = 0; i < 500 && !box; ++i) {
-      box = FindWindowExW(nullptr, nullptr, L"#32770", L"Vellorin");
-      if (box == main_->Window()) box = FindWindowExW(nullptr, box, L"#32770", L"Vellorin");
-      if (!box) Sleep(10);
+    // The box of this thread (tests in other processes show windows of that
+    // caption too), and not the window, which is a dialog of that caption.
+    BoxSearch search{main_->Window()};
+    for (int i = 0; i < 500 && !search.box; ++i) {
+      EnumThreadWindows(ui_thread, &FindBox, reinterpret_cast<LPARAM>(&search));
+      if (!search.box) Sleep(10);
     }
+    const HWND box = search.box;
     if (!box) return;
     seen.text = TextOf(GetDlgItem(box, 0xFFFF));
     seen.yes = TextOf(GetDlgItem(box, IDYES));
