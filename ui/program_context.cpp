@@ -1,6 +1,12 @@
 #include "ui/program_context.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/app_info.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "settings/settings.h"
 #include "shell/registry.h"
 #include "ui/window_view.h"
 
@@ -13,6 +19,18 @@ MenuEntry UserMenuEntry() {
       .update_command = [] { return shell::UpdateMenuCommand(); },
       .caption = [] { return shell::GetMenuItemName(); },
   };
+}
+
+ProgramContext UserProgramContext() {
+  constexpr unsigned kMaxReadAheadThreads = 8;
+  ProgramContext context;
+  context.store = &settings::UserStore();
+  context.fs = &platform::RealFileSystem();
+  context.clock = &platform::SystemClock();
+  context.menu = UserMenuEntry();
+  context.read_ahead_threads =
+      std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadAheadThreads);
+  return context;
 }
 
 void NoteStoreResult(ProgramContext& context, WindowView& owner, bool ok) {
