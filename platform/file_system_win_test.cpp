@@ -255,9 +255,11 @@ TEST_F(WinFolder, AttributesReportTheRuleBits) {
   EXPECT_EQ(fs_.GetAttributes(Path("hidden-sub")).bits, kAttrHidden | kAttrDirectory);
   const Attributes missing = fs_.GetAttributes(Path("missing"));
   EXPECT_EQ(missing.error.number, ERROR_FILE_NOT_FOUND);
+}
 
-  // All three on one file. Wine keeps hidden and system in an extended
-  // attribute, which only root may write once the file is read-only.
+TEST_F(WinFolder, AttributesReportAllThreeRuleBitsOfOneFile) {
+  // Wine keeps hidden and system in an extended attribute, which only root
+  // may write once the file is read-only.
   MakeFile("hrs.txt", "", kH | kR | kS);
   const DWORD kept = GetFileAttributesW(ToWinPath(Path("hrs.txt")).c_str());
   if ((kept & (kH | kS)) != (kH | kS)) {

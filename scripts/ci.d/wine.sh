@@ -22,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-jobs=$(nproc)
+jobs=${VELLORIN_JOBS:-$(nproc)}
 
 for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix wine wineserver wixl msiinfo \
   icotool rsvg-convert Xvfb openbox xdotool iconv; do
@@ -122,10 +122,17 @@ finish() {
   fi
   wait "$pid"
 }
+# `wine reg` is the 32-bit reg.exe, which sees the 32-bit programs' view of
+# HKLM\Software; $view (/reg:64 or /reg:32) picks the installed build's.
 registry_value() {  # key, value name ("" for the default): the value's data, or fails
   local out
-  if [ -z "$2" ]; then out=$(wine reg query "$1" /ve 2>/dev/null); else out=$(wine reg query "$1" /v "$2" 2>/dev/null); fi
-  printf '%s\n' "$out" | tr -d '\r' | sed -n 's/^ *[^ ].*REG_SZ *//p' | head -n 1
+  if [ -z "$2" ]; then
+    out=$(wine reg query "$1" /ve $view 2>/dev/null)
+  else
+    out=$(wine reg query "$1" /v "$2" $view 2>/dev/null)
+  fi
+  # reg writes its texts in the console's code page, not UTF-8: bytes for sed.
+  printf '%s\n' "$out" | tr -d '\r' | LC_ALL=C sed -n 's/^ *[^ ].*REG_SZ *//p' | head -n 1
 }
 
 end_to_end() {  # build folder, installer architecture
@@ -133,7 +140,10 @@ end_to_end() {  # build folder, installer architecture
   local msi=$root/$build/vellorin-1.0.0-$arch.msi
   local apps=$user_dir/AppData/Local/Programs/Vellorin
   local shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vellorin.lnk"
-  local product uninstall_key
+  # The installed program as the Start menu and Explorer name it.
+  local program="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Vellorin\\vellorin.exe"
+  local product uninstall_key view=/reg:64
+  [ "$arch" = x64 ] || view=/reg:32
   product=$(msiinfo export "$msi" Property | tr -d '\r' | awk '$1 == "ProductCode" { print $2 }')
   uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 
@@ -154,11 +164,16 @@ end_to_end() {  # build folder, installer architecture
   printf 'skip' >"$folder/Обложка.jpg"
   local template
   template=$(printf '%%1\r\n%%0\r\n%%9 %%8' | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
-  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vellorin\\1.0]\r\n"Template"=hex(1):%s,00,00\r\n"Mask0"=-\r\n' \
-    "$template" >"$work/settings.reg"
+  # A UTF-16 file, in which reg takes hex(1) data as UTF-16 (in an ANSI file
+  # it would widen each byte).
+  {
+    printf '\xff\xfe'
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vellorin\\1.0]\r\n"Template"=hex(1):%s,00,00\r\n"Mask0"=-\r\n' \
+      "$template" | iconv -f UTF-8 -t UTF-16LE
+  } >"$work/settings.reg"
   quiet wine reg import "$(winpath "$work/settings.reg")"
   # The program as Explorer starts it: its path, and the folder in quotes.
-  wine "$(winpath "$apps/vellorin.exe")" "$(winpath "$folder")" </dev/null >>"$log" 2>&1 &
+  wine "$program" "$(winpath "$folder")" </dev/null >>"$log" 2>&1 &
   local pid=$! main
   main=$(window '^Z:.*Моя музыка - Vellorin$')
   # Tab into the mask (its text selected), type one, tick the recursion.
@@ -177,7 +192,7 @@ end_to_end() {  # build folder, installer architecture
 
   # 3. The options window: create the menu entry, then remove it.
   local command_key='HKCU\Software\Classes\Directory\shell\Vellorin\command'
-  wine "$(winpath "$apps/vellorin.exe")" </dev/null >>"$log" 2>&1 &
+  wine "$program" </dev/null >>"$log" 2>&1 &
   pid=$!
   main=$(window '^Vellorin$')
   # txtDir, cmbMask, chkSubfolder, (cmdOK is disabled), cmdCancel, cmdOptions.
@@ -189,15 +204,14 @@ end_to_end() {  # build folder, installer architecture
   keys Tab Tab space
   window '^Vellorin$' "$main" >/dev/null  # "... создан/обновлен успешно."
   keys Return
-  local expected_command
-  expected_command="\"C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Vellorin\\vellorin.exe\" \"%1\""
+  local expected_command="\"$program\" \"%1\""
   [ "$(registry_value "$command_key" '')" = "$expected_command" ] ||
     { echo "wine.sh: $arch: the menu command is not $expected_command" >&2; return 1; }
   window '^Vellorin - Настройки$' >/dev/null
   keys shift+Tab space
   window '^Vellorin$' "$main" >/dev/null  # "... успешно удален."
   keys Return
-  if wine reg query 'HKCU\Software\Classes\Directory\shell\Vellorin' >/dev/null 2>&1; then
+  if wine reg query 'HKCU\Software\Classes\Directory\shell\Vellorin' $view >/dev/null 2>&1; then
     echo "wine.sh: $arch: the menu entry was not removed" >&2
     return 1
   fi
@@ -211,7 +225,7 @@ end_to_end() {  # build folder, installer architecture
   # 4. Uninstalling takes the programs and the shortcut, not the settings.
   quiet wine msiexec /x "$(winpath "$msi")" /qn
   if [ -e "$apps/vellorin.exe" ] || [ -e "$apps/vellorin-cli.exe" ] || [ -e "$shortcut" ] ||
-    wine reg query "$uninstall_key" >/dev/null 2>&1; then
+    wine reg query "$uninstall_key" $view >/dev/null 2>&1; then
     echo "wine.sh: $arch: the uninstall left the program behind" >&2
     return 1
   fi
