@@ -1,12 +1,11 @@
 // vellorin-cli: writes the index of one folder, without a window.
-#include <algorithm>
 #include <clocale>
 #include <iostream>
-#include <thread>
 
 #include "cli/cli.h"
 #include "platform/arguments.h"
 #include "platform/clock.h"
+#include "platform/cpu_count.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
 #include "platform/terminal.h"
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
   env.clock = &v::platform::SystemClock();
   env.store = v::settings::StoreIsAvailable() ? &v::settings::UserStore() : nullptr;
   env.group_separator = v::platform::LocaleGroupSeparator();
-  env.read_ahead_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  env.read_ahead_threads = v::platform::UsableCpuCount();
   const int status = v::cli::RunCli(args, env);
   std::cout.flush();
   return status;
