@@ -219,7 +219,10 @@ std::string DesktopExec(const std::string& program_path, const std::string& fiel
 
 std::string ScriptText(const std::string& program_path) {
   // The managers' $1 loses characters of some names ("50% Ёж"); their path
-  // variable holds the exact full path followed by a newline.
+  // variable holds the exact full path followed by a newline. A newline in
+  // the name makes that ambiguous, and a remote folder has no path: then the
+  // URI variable, one URI a line with a newline written %0A, names it (the
+  // program takes a file:// URI and refuses others); $1 is for a run by hand.
   return std::string("#!/bin/sh\n") + kScriptMarker +
          "\n"
          "nl='\n"
@@ -228,8 +231,13 @@ std::string ScriptText(const std::string& program_path) {
          "p=${p%\"$nl\"}\n"
          "case \"$p\" in\n"
          "  \"\"|*\"$nl\"*)\n"
-         "    [ \"$#\" -ge 1 ] || exit 0\n"
-         "    case \"$1\" in /*) p=$1 ;; *) p=$PWD/$1 ;; esac ;;\n"
+         "    p=${CAJA_SCRIPT_SELECTED_URIS:-$NAUTILUS_SCRIPT_SELECTED_URIS}\n"
+         "    p=${p%\"$nl\"}\n"
+         "    case \"$p\" in\n"
+         "      \"\"|*\"$nl\"*)\n"
+         "        [ \"$#\" -ge 1 ] || exit 0\n"
+         "        case \"$1\" in /*) p=$1 ;; *) p=$PWD/$1 ;; esac ;;\n"
+         "    esac ;;\n"
          "esac\n"
          "exec " +
          SingleQuoted(program_path) + " \"$p\"\n";

@@ -365,6 +365,7 @@ TEST_F(MirrorTest, HostileFoldersReachTheProgramAsOneExactArgument) {
       folder_,
       (dir_.path() / "ends with dq\"").string(),
       (dir_.path() / "new\nline").string(),
+      (dir_.path() / "new\nline 50% x").string(),
   };
   for (const std::string& folder : folders) {
     SCOPED_TRACE(folder);
@@ -400,21 +401,33 @@ TEST_F(MirrorTest, HostileFoldersReachTheProgramAsOneExactArgument) {
 
     // Nautilus and Caja: what each sets, the folder's name as $1, in the
     // folder's parent. A newline in the name makes the path variable
-    // ambiguous: the script falls back to $1 then.
+    // ambiguous: the script passes the URI then.
+    const std::string uri = FileUri(folder);
+    const Args expected{folder.find('\n') == std::string::npos ? folder : uri};
     const struct {
       const char* name;
       std::string script;
       Args env;
     } runs[] = {
-        {"Nautilus", nautilus, {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder + "\n"}},
+        {"Nautilus",
+         nautilus,
+         {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder + "\n",
+          "NAUTILUS_SCRIPT_SELECTED_URIS=" + uri + "\n"}},
         {"Caja",
          caja,
          {"CAJA_SCRIPT_SELECTED_FILE_PATHS=" + folder + "\n",
-          "NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=x\n"}},
+          "CAJA_SCRIPT_SELECTED_URIS=" + uri + "\n", "NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=x\n",
+          "NAUTILUS_SCRIPT_SELECTED_URIS=file:///x\n"}},
     };
     for (const auto& r : runs)
-      EXPECT_EQ(ScriptLaunched(r.script, {base}, r.env, parent), Args{folder}) << r.name;
+      EXPECT_EQ(ScriptLaunched(r.script, {base}, r.env, parent), expected) << r.name;
   }
+
+  // A remote folder: no path, its URI, which the program refuses, never a
+  // local folder of the same name.
+  EXPECT_EQ(ScriptLaunched(nautilus, {"Music"}, {"NAUTILUS_SCRIPT_SELECTED_URIS=sftp://h/Music\n"},
+                           dir_.path()),
+            Args{"sftp://h/Music"});
 
   // The script run by hand, or with a selection of two: $1 it is.
   const std::string parent = fs::path(folder_).parent_path().string();
@@ -425,7 +438,10 @@ TEST_F(MirrorTest, HostileFoldersReachTheProgramAsOneExactArgument) {
   } by_hand[] = {
       {"relative $1", {}, {base}},
       {"absolute $1", {}, {folder_}},
-      {"two selected", {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=/a\n/b\n"}, {base}},
+      {"two selected",
+       {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=/a\n/b\n",
+        "NAUTILUS_SCRIPT_SELECTED_URIS=file:///a\nfile:///b\n"},
+       {base}},
   };
   for (const auto& r : by_hand) {
     SCOPED_TRACE(r.name);

@@ -79,6 +79,62 @@ TEST(WindowDesign, EveryControlNamedOnceWithItsRoleAndTabOrder) {
   EXPECT_EQ(OptionsWindowDesign().controls[kLegendFirst + 10].object_name, std::string("Label11"));
 }
 
+TEST(WindowDesign, TextsAreTheDesignsWithTheLegendSlipsMended) {
+  struct Case {
+    const WindowDesign* design;
+    ControlId control;
+    const char* object_name;
+    const char* text;
+  };
+  const WindowDesign* m = &MainWindowDesign();
+  const WindowDesign* o = &OptionsWindowDesign();
+  const Case cases[] = {
+      {m, kFolderPrompt, "Label1", "Создать индекс для папки:"},
+      {m, kBrowseButton, "cmdBrowse", "..."},
+      {m, kFilesOption, "optIdx0", "Индексировать файлы по маске:"},
+      {m, kFoldersOption, "optIdx1", "Индексировать только папки"},
+      {m, kRecursiveCheck, "chkSubfolder", "Рекурсивный перебор подпапок"},
+      {m, kStatusLabel, "lblWait", "Производится индексирование папки, ждите..."},
+      {m, kOptionsButton, "cmdOptions", "Настройки"},
+      {m, kCancelButton, "cmdCancel", "Отмена"},
+      {m, kOkButton, "cmdOK", "OK"},
+      {o, kFileFrame, "Frame3", "Имя файла индекса"},
+      {o, kFilePrompt, "Label4", "При создании индекса файл будет называться:"},
+      {o, kFileEdit, "txtFile", "(index) %1.txt"},
+      {o, kAskCheck, "chkAsk", "Спрашивать о перезаписи файла, если существует"},
+      {o, kTemplateFrame, "Frame1", "Шаблон файла индекса"},
+      {o, kTemplatePrompt, "Label1",
+       "При создании индекса в файл будет записана информация в соответствии с этим шаблоном:"},
+      {o, kMenuFrame, "Frame2", "Интеграция"},
+      {o, kMenuPrompt, "Label2", "Название пункта меню:"},
+      {o, kMenuNameEdit, "txtMenuName", "Создать Индекс"},
+      {o, kAddButton, "cmdAdd", "Создать/обновить пункт в контекстном меню папок"},
+      {o, kRemoveButton, "cmdDel", "Убрать пункт из контекстного меню папок"},
+      {o, kLegendFrame, "Frame4", "Легенда"},
+      {o, kAuthorFrame, "Frame5", "Автор"},
+      {o, kLegendFirst, "Label10",
+       "Эти параметры можно использовать только в полях \"Шаблон файла индекса\" и \"Имя файла "
+       "индекса\":"},
+      {o, kLegendFirst + 1, "Label14", "%0 - имя индексируемого объекта"},
+      {o, kLegendFirst + 2, "Label5", "%1 - имя папки, для которой создается индекс"},
+      {o, kLegendFirst + 3, "Label6", "%2 - сегодняшнее число 01...31"},
+      {o, kLegendFirst + 4, "Label7", "%3 - текущий месяц 01...12"},
+      {o, kLegendFirst + 5, "Label8", "%4 - текущий год, 2 цифры"},
+      {o, kLegendFirst + 6, "Label9", "%5 - текущий год, 4 цифры"},
+      {o, kLegendFirst + 7, "Label3", "%6 - текущее время, ЧЧ:ММ"},
+      {o, kLegendFirst + 8, "Label13", "%7 - текущее время, ЧЧ:ММ:СС"},
+      {o, kLegendFirst + 9, "Label15", "%8 - суммарный размер проиндексированных файлов"},
+      {o, kLegendFirst + 10, "Label11", "%9 - количество файлов/папок"},
+  };
+  for (const Case& c : cases) {
+    const ControlDesign& control = c.design->controls[c.control];
+    EXPECT_EQ(std::string(control.object_name), c.object_name);
+    EXPECT_EQ(control.caption, c.text) << c.object_name;
+  }
+  EXPECT_EQ(m->caption, "Vellorin");
+  EXPECT_EQ(o->caption, "Vellorin - Настройки");
+}
+
 // A window whose texts fit at 1.00 keeps the design's size; wider letters
 // scale it up to the smallest factor at which every text fits.
 TEST(LayOut, ScalesToTheSmallestFactorAtWhichEveryTextFits) {
