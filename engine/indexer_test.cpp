@@ -24,14 +24,6 @@ void AddMusic(FakeFileSystem& fs) {
   fs.AddFile("/music/Jazz/swing.mp3", 50);
 }
 
-// Keeps the entries as the walk gives them.
-struct VectorSink : EntrySink {
-  void Entry(std::string_view prefix, std::string_view name) override {
-    entries.push_back(std::string(prefix) + std::string(name));
-  }
-  Strings entries;
-};
-
 struct WalkResult {
   Strings entries;
   std::int32_t files = 0;
@@ -47,7 +39,7 @@ WalkResult RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive,
   WalkResult walk;
   IndexState state;
   const RunContext ctx{Native(root), mode, recursive, threads, {}};
-  VectorSink sink;
+  EntryRecorder sink;
   walk.total = IndexFolder(Native(root), mask, state, ctx, fs, walk.host, sink);
   walk.entries = sink.entries;
   walk.files = state.file_count;
@@ -234,6 +226,23 @@ TEST(IndexFolderTest, LinkBackToAnAncestorIsListedButNotEntered) {
   }
 }
 
+// A folder reached through a link is entered once: a second link to it, or
+// a link from inside it to a folder entered through a link before, is listed
+// and counted but not entered.
+TEST(IndexFolderTest, FolderReachedThroughLinksIsEnteredOnce) {
+  FakeFileSystem fs;
+  fs.AddFile("/r/lib/a/x.mp3", 1);
+  fs.AddFolderLink("/r/one", "/r/lib");
+  fs.AddFolderLink("/r/two", "/r/lib");
+  fs.AddFolderLink("/r/lib/a/loop", "/r/one");
+  for (unsigned threads : {0u, 3u}) {
+    WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", threads, "/r/");
+    EXPECT_EQ(walk.entries, Native(Strings{"lib/a/x.mp3", "one/a/x.mp3"})) << threads;
+    EXPECT_EQ(walk.folders, 7) << "lib one two, a twice, loop twice";
+    EXPECT_TRUE(walk.host.messages.empty());
+  }
+}
+
 TEST(IndexFolderTest, DeepTreeIsWalkedToTheBottom) {
   FakeFileSystem fs;
   std::string path = "/deep";
@@ -263,6 +272,10 @@ TEST(IndexFolderTest, ReadAheadMatchesThePlainWalk) {
   }
   fs.FailListing("/big/a3/b4", ErrorFromCode(EACCES));
   fs.FailLength("/big/a7/b1/t3.mp3", ErrorFromCode(EIO));
+  // Links: the first to a folder is entered, later ones to it are not.
+  fs.AddFolderLink("/big/a2/b3/to5", "/big/a5");
+  fs.AddFolderLink("/big/a9/b0/again5", "/big/a5");
+  fs.AddFolderLink("/big/a5/b5/up", "/big/a5");
   for (IndexMode mode : {IndexMode::kFilesByMask, IndexMode::kFoldersOnly}) {
     WalkResult plain = RunWalk(fs, mode, true, "*.mp3", 0, "/big/");
     WalkResult ahead = RunWalk(fs, mode, true, "*.mp3", 6, "/big/");

@@ -22,37 +22,40 @@ Error OutOfMemory() { return platform::ErrorFromCode(platform::kErrorOutOfMemory
 Walk::Walk(const std::string& root, const WalkOptions& options, platform::FileSystem& fs)
     : root_length_(root.size()),
       options_(options),
-      reads_(fs, options.mask, options.recursive, options.read_ahead_threads) {
+      reads_(fs, options.mask, options.recursive, options.read_ahead_threads, options.stop) {
   ReadAhead::Ticket job = reads_.Root(root);
-  FolderRead read;
-  std::vector<ReadAhead::Ticket> children;
+  ReadAhead::Taken taken;
   try {
-    read = reads_.Take(job, &children);
+    taken = reads_.Take(job);
   } catch (const std::bad_alloc&) {
-    read = FolderRead{};
-    read.error = OutOfMemory();
+    taken = ReadAhead::Taken{};
+    taken.read.error = OutOfMemory();
   }
-  Enter(root, std::move(read), std::move(children), /*check_cycle=*/false);
+  root_device_ = taken.read.self.device;
+  Enter(root, std::move(taken), /*in_link=*/false);
 }
 
-bool Walk::Enter(std::string folder, FolderRead read, std::vector<ReadAhead::Ticket> children,
-                 bool check_cycle) {
-  if (check_cycle && read.error.ok()) {
-    for (const Frame& ancestor : stack_) {
-      if (ancestor.self == read.self) {
-        reads_.Discard(children);
-        return false;
-      }
-    }
-  }
+void Walk::Enter(std::string folder, ReadAhead::Taken taken, bool in_link) {
   Frame& frame = stack_.emplace_back();
   frame.folder = std::move(folder);
-  frame.self = read.self;
-  const Error error = read.error;
-  frame.read = std::move(read);
-  frame.children = std::move(children);
+  frame.in_link = in_link;
+  const Error error = taken.read.error;
+  frame.read = std::move(taken.read);
+  frame.children = std::move(taken.children);
   if (error) Fail(error);
-  return true;
+}
+
+bool Walk::MayEnter(const ReadAhead::Ticket& job, const ReadAhead::Taken* taken, bool in_link) {
+  if (!taken) {
+    // Before reading: a link off the root's file system, or to a folder
+    // entered through a link before, is not even read.
+    if (!ReadAhead::ThroughLink(job)) return true;
+    const platform::DirId target = ReadAhead::Target(job);
+    return target.device == root_device_ && !linked_.contains(target);
+  }
+  if (taken->loops) return false;
+  if (!in_link || taken->read.error) return true;
+  return linked_.insert(taken->read.self).second;
 }
 
 void Walk::Fail(Error error) {
@@ -60,6 +63,7 @@ void Walk::Fail(Error error) {
   pending_failure_ = std::move(error);
   pending_failure_folder_ = frame.folder;
   frame.phase = Phase::kDone;
+  reads_.Recycle(std::move(frame.read));
   frame.read = FolderRead{};
   reads_.Discard(frame.children);
 }
@@ -153,17 +157,25 @@ bool Walk::Next(WalkEvent* event) {
         return true;
       }
       case Phase::kSubfolders: {
-        if (!frame.read.names.empty() || !frame.read.files.empty()) frame.read = FolderRead{};
+        if (!frame.read.names.empty() || !frame.read.files.empty()) {
+          reads_.Recycle(std::move(frame.read));
+          frame.read = FolderRead{};
+        }
         if (!options_.recursive || frame.next_child == frame.children.size()) {
           Pop();
           continue;
         }
         ReadAhead::Ticket job = std::move(frame.children[frame.next_child++]);
         if (!job) continue;  // a skipped subfolder
-        FolderRead read;
-        std::vector<ReadAhead::Ticket> grandchildren;
+        const bool in_link = frame.in_link || ReadAhead::ThroughLink(job);
+        if (!MayEnter(job, nullptr, in_link)) {
+          std::vector<ReadAhead::Ticket> skipped{std::move(job)};
+          reads_.Discard(skipped);
+          continue;
+        }
+        ReadAhead::Taken taken;
         try {
-          read = reads_.Take(job, &grandchildren);
+          taken = reads_.Take(job);
         } catch (const std::bad_alloc&) {
           // The descent itself failed: this folder's walk ends here.
           Fail(OutOfMemory());
@@ -171,7 +183,13 @@ bool Walk::Next(WalkEvent* event) {
         }
         std::string path = ReadAhead::Dir(job);
         job.reset();
-        Enter(std::move(path), std::move(read), std::move(grandchildren), /*check_cycle=*/true);
+        if (!MayEnter(nullptr, &taken, in_link)) {
+          // Listed by the folder pass, never entered.
+          reads_.Discard(taken.children);
+          reads_.Recycle(std::move(taken.read));
+          continue;
+        }
+        Enter(std::move(path), std::move(taken), in_link);
         continue;
       }
       case Phase::kDone:

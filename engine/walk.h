@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/index_state.h"
@@ -70,8 +71,7 @@ class Walk {
 
   // A folder being walked.
   struct Frame {
-    std::string folder;  // with the separator
-    platform::DirId self;
+    std::string folder;                       // with the separator
     platform::FolderRead read;                // emptied once both passes are done
     std::vector<ReadAhead::Ticket> children;  // one per subfolder met, in order
     Phase phase = Phase::kNames;
@@ -79,13 +79,23 @@ class Walk {
     std::size_t next_file = 0;
     std::size_t next_child = 0;
     std::size_t subfolders = 0;  // met by the folder pass
+    bool in_link = false;        // reached through a link, or below such a folder
     Total total;
   };
 
-  // Starts the walk of a folder read; pushes its frame, or returns false for
-  // a link back to the root or an ancestor (listed, never entered).
-  bool Enter(std::string folder, platform::FolderRead read, std::vector<ReadAhead::Ticket> children,
-             bool check_cycle);
+  struct DirIdHash {
+    std::size_t operator()(const platform::DirId& id) const {
+      return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+  };
+
+  // Starts the walk of a folder read: pushes its frame.
+  void Enter(std::string folder, ReadAhead::Taken taken, bool in_link);
+  // Whether a subfolder of the top folder is entered (see docs/walk-rules.md):
+  // not when it loops back, nor when it is reached through a link (or lies
+  // below such a folder) and was entered that way before, nor when a link
+  // leads off the root's file system.
+  bool MayEnter(const ReadAhead::Ticket& job, const ReadAhead::Taken* taken, bool in_link);
   // Ends the top folder's walk on error; the failure is the next event.
   void Fail(platform::Error error);
   // Finishes the top folder: its total goes to its parent.
@@ -95,6 +105,9 @@ class Walk {
   const WalkOptions options_;
   ReadAhead reads_;
   std::vector<Frame> stack_;
+  std::uint64_t root_device_ = 0;
+  // The folders entered through links, or below a folder entered so.
+  std::unordered_set<platform::DirId, DirIdHash> linked_;
   Total total_;
   // The last event given, for Refuse.
   WalkEvent::Kind last_kind_ = WalkEvent::Kind::kFailure;

@@ -18,9 +18,10 @@ class HookedFileSystem final : public platform::FileSystem {
   explicit HookedFileSystem(std::function<void(const std::string& dir)> before_read)
       : before_read_(std::move(before_read)) {}
 
-  platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask) override {
+  platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+                                  const std::stop_token& stop) override {
     before_read_(dir);
-    return real_.ReadFolder(dir, mask);
+    return real_.ReadFolder(dir, mask, stop);
   }
   platform::Attributes GetAttributes(const std::string& path) override {
     return real_.GetAttributes(path);
