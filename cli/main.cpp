@@ -9,10 +9,12 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
+#include "platform/signal_cleanup.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
 
 int main(int argc, char** argv) {
+  vellorin::platform::RemoveTemporariesOnSignals();
   std::setlocale(LC_ALL, "");
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args = vellorin::platform::NativeArguments(argc, argv);
@@ -23,13 +25,12 @@ int main(int argc, char** argv) {
   env.out = &std::cout;
   env.err = &std::cerr;
   env.in_is_terminal = v::platform::StandardInputIsTerminal();
+  env.out_is_terminal = v::platform::StandardOutputIsTerminal();
   env.err_is_terminal = v::platform::StandardErrorIsTerminal();
   env.fs = &v::platform::RealFileSystem();
   env.clock = &v::platform::SystemClock();
   env.store = v::settings::StoreIsAvailable() ? &v::settings::UserStore() : nullptr;
   env.group_separator = v::platform::LocaleGroupSeparator();
   env.read_ahead_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  const int status = v::cli::RunCli(args, env);
-  std::cout.flush();
-  return status;
+  return v::cli::RunCli(args, env);
 }

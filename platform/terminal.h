@@ -4,6 +4,7 @@
 namespace vellorin::platform {
 
 bool StandardInputIsTerminal();
+bool StandardOutputIsTerminal();
 bool StandardErrorIsTerminal();
 
 }  // namespace vellorin::platform

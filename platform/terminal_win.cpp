@@ -16,6 +16,7 @@ bool IsConsole(DWORD which) {
 }  // namespace
 
 bool StandardInputIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
+bool StandardOutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
 bool StandardErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 
 }  // namespace vellorin::platform

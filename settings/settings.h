@@ -26,6 +26,9 @@ class Store {
   virtual bool Write(const std::string& key, const std::string& value) = 0;
   // Flushes pending writes. false: the store refused them.
   virtual bool Sync() = 0;
+  // Where the store keeps its texts, for telling the user (a file's path,
+  // native bytes); "" when it has no place to name.
+  virtual std::string Location() const { return {}; }
 };
 
 // The user's store: an INI file in $XDG_CONFIG_HOME/Vellorin/Vellorin.ini
