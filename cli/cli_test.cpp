@@ -31,7 +31,8 @@ TEST(CliTest, ExitStatuses) {
   EXPECT_EQ(Invoke({"/m", kM}, fake).status, kExitUsage);
   CliResult missing = Invoke({kM + "/nowhere"}, fake);
   EXPECT_EQ(missing.status, kExitUsage);
-  EXPECT_EQ(missing.err, "Недопустимая папка! \"" + kM + "/nowhere\"\n");
+  EXPECT_EQ(missing.err,
+            "Недопустимая папка! \"" + platform::MakeAbsolute(kM + "/nowhere") + "\"\n");
   EXPECT_EQ(Invoke({kM + "/file.txt"}, fake).status, kExitUsage);
 
   // Not a terminal and no -y: the overwrite question is answered No, and
@@ -154,8 +155,8 @@ TEST(CliTest, HostileNamesOnATerminal) {
     fake.AddFile(folder + "/bad/b.mp3", 1);
     fake.FailListing(folder + "/bad", platform::ErrorFromCode(EACCES));
     fake.AddFile(folder + "/" + c.name + ".txt", 1, "old");
-    const std::string index = folder + sep + c.name + ".txt";
-    const std::string shown_index = kM + "/" + c.shown + sep + c.shown + ".txt";
+    const std::string index = kM + sep + c.name + sep + c.name + ".txt";
+    const std::string shown_index = kM + sep + c.shown + sep + c.shown + ".txt";
 
     const CliResult on_terminal = Invoke({"-r", "--ask", "-o", "%1.txt", folder}, fake, &store,
                                          "y\n", Terminals{true, true, true});
@@ -171,7 +172,7 @@ TEST(CliTest, HostileNamesOnATerminal) {
     }
     EXPECT_NE(on_terminal.err.find("Файл индекса \"" + shown_index + "\""), std::string::npos)
         << on_terminal.err;
-    EXPECT_NE(on_terminal.err.find(": " + kM + "/" + c.shown + sep + "bad" + sep + "\n"),
+    EXPECT_NE(on_terminal.err.find(": " + kM + sep + c.shown + sep + "bad" + sep + "\n"),
               std::string::npos)
         << on_terminal.err;
     EXPECT_NE(on_terminal.out.find("Данные записаны в файл " + shown_index + "\n"),
@@ -182,7 +183,8 @@ TEST(CliTest, HostileNamesOnATerminal) {
 
     const CliResult piped = Invoke({"-r", "-y", "-o", "%1.txt", folder}, fake, &store);
     EXPECT_NE(piped.out.find("Данные записаны в файл " + index + "\n"), std::string::npos);
-    EXPECT_NE(piped.err.find(": " + folder + sep + "bad" + sep + "\n"), std::string::npos);
+    EXPECT_NE(piped.err.find(": " + kM + sep + c.name + sep + "bad" + sep + "\n"),
+              std::string::npos);
   }
 }
 

@@ -29,6 +29,10 @@ std::string Complaint(int result, int option, const std::string& word) {
   const bool long_option = word.rfind("--", 0) == 0;
   const std::string spelled =
       long_option ? word.substr(0, word.find('=')) : std::string("-") + char(option);
+  // A value given to a long option that takes none is ':' to some getopt_long
+  // (the BSD one of MinGW), '?' to others (GNU).
+  if (long_option && word.find('=') != std::string::npos && result == ':')
+    return "option " + spelled + " takes no value";
   if (result == ':') return "option " + spelled + " needs a value";
   if (option == 0) return "unknown or ambiguous option " + word.substr(0, word.find('='));
   // getopt names a long option by its value: a letter of the short set or

@@ -32,8 +32,11 @@ class Store {
 };
 
 // The user's store: an INI file in $XDG_CONFIG_HOME/Vellorin/Vellorin.ini
-// (~/.config when unset), the location fixed at the first call. In builds
-// without Qt a store that keeps nothing: reads find nothing, writes fail.
+// (~/.config when unset or not an absolute path, as the XDG rules say), the
+// location fixed at the first call. Only a regular file there is read or
+// written: anything else (a FIFO, a folder) makes a store that finds nothing
+// and refuses writes, never one that waits. In builds without Qt a store
+// that keeps nothing: reads find nothing, writes fail.
 Store& UserStore();
 
 // false in builds without Qt, where UserStore() keeps nothing.
