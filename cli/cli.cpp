@@ -4,6 +4,7 @@
 #include <istream>
 #include <new>
 #include <ostream>
+#include <system_error>
 
 #include "cli/console_host.h"
 #include "cli/options.h"
@@ -202,6 +203,11 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
     // file is removed); what is left is to say so.
     err << "vellorin-cli: " << platform::ErrorFromCode(platform::kErrorOutOfMemory).description
         << "\n";
+    return kExitFileError;
+  } catch (const std::system_error& error) {
+    // The same for the other resource that runs out: a thread that cannot
+    // be started.
+    err << "vellorin-cli: " << error.what() << "\n";
     return kExitFileError;
   }
   // As with the GNU tools, output that did not reach standard output (a full

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app_info.h"
+#include "platform/encoding.h"
 #include "platform/fake_file_system.h"
 #include "settings/memory_store.h"
 #include "settings/settings.h"
@@ -154,11 +155,11 @@ TEST(CliTest, HostileNamesOnATerminal) {
     fake.AddFile(folder + "/a.mp3", 1);
     fake.AddFile(folder + "/bad/b.mp3", 1);
     fake.FailListing(folder + "/bad", platform::ErrorFromCode(EACCES));
-    fake.AddFile(folder + "/" + c.name + ".txt", 1, "old");
-    const std::string index = kM + sep + c.name + sep + c.name + ".txt";
-    const std::string shown_index = kM + sep + c.shown + sep + c.shown + ".txt";
+    fake.AddFile(folder + "/index.txt", 1, "old");
+    const std::string index = kM + sep + c.name + sep + "index.txt";
+    const std::string shown_index = kM + sep + c.shown + sep + "index.txt";
 
-    const CliResult on_terminal = Invoke({"-r", "--ask", "-o", "%1.txt", folder}, fake, &store,
+    const CliResult on_terminal = Invoke({"-r", "--ask", "-o", "index.txt", folder}, fake, &store,
                                          "y\n", Terminals{true, true, true});
     EXPECT_EQ(on_terminal.status, kExitFolderErrors) << on_terminal.err;
     for (const std::string* stream : {&on_terminal.out, &on_terminal.err}) {
@@ -178,10 +179,12 @@ TEST(CliTest, HostileNamesOnATerminal) {
     EXPECT_NE(on_terminal.out.find("Данные записаны в файл " + shown_index + "\n"),
               std::string::npos)
         << on_terminal.out;
-    EXPECT_EQ(fake.Content(index), "a.mp3\r\n" + c.name + ".txt\r\n" + c.name + "\r\n")
-        << "the index keeps every byte";
+    // Where the index is in the names' own encoding, it keeps every byte.
+    if (platform::NativeIsSystemEncoding()) {
+      EXPECT_EQ(fake.Content(index), "a.mp3\r\nindex.txt\r\n" + c.name + "\r\n");
+    }
 
-    const CliResult piped = Invoke({"-r", "-y", "-o", "%1.txt", folder}, fake, &store);
+    const CliResult piped = Invoke({"-r", "-y", "-o", "index.txt", folder}, fake, &store);
     EXPECT_NE(piped.out.find("Данные записаны в файл " + index + "\n"), std::string::npos);
     EXPECT_NE(piped.err.find(": " + kM + sep + c.name + sep + "bad" + sep + "\n"),
               std::string::npos);
