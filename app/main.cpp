@@ -1,5 +1,6 @@
 // vellorin [FOLDER]: the windowed program. One start serves at most one run;
-// the main window ends the program whenever it unloads.
+// the main window ends the event loop whenever it unloads, and the program
+// returns from it.
 #include <QApplication>
 #include <algorithm>
 #include <clocale>
@@ -7,12 +8,14 @@
 #include <thread>
 
 #include "platform/app_info.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
-#include "ui/frm_main.h"
+#include "ui/main_window.h"
+#include "ui/program_context.h"
+#include "ui/qt_window_view.h"
 #include "ui/resources.h"
 #include "ui/translations.h"
-#include "ui/window_context.h"
 
 int main(int argc, char** argv) {
   using namespace vellorin;
@@ -30,16 +33,17 @@ int main(int argc, char** argv) {
 
   // As many read-ahead threads as cores, at most 8 (where more stop paying).
   constexpr unsigned kMaxReadAheadThreads = 8;
-  ui::WindowContext context;
+  ui::ProgramContext context;
   context.store = &settings::UserStore();
   context.fs = &platform::RealFileSystem();
-  context.services = ui::DesktopServices();
+  context.clock = &platform::SystemClock();
+  context.menu = ui::UserMenuEntry();
   context.read_ahead_threads =
       std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadAheadThreads);
 
-  ui::frmMain window(context);
+  ui::QtViewFactory views(ui::DesktopServices());
+  ui::MainWindow window(context, views);
   window.Load(command_line);
-  window.MoveToScreenCentre();
-  window.show();
+  window.Show();
   return QApplication::exec();
 }

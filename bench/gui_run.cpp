@@ -1,13 +1,13 @@
 // One full run of the main window for bench/gui_bench.sh:
 //   vellorin-gui-bench ROOT
-// Loads frmMain with ROOT as its command line, picks the mask "*.mp3" and the
-// recursion, presses OK and answers the summary box, all on Qt's offscreen
-// platform with the real file services and the defaults of the options. Prints
-// the milliseconds from OK to the end of the program on standard output.
+// Loads the main window with ROOT as its command line, picks the mask "*.mp3"
+// and the recursion, presses OK and answers the summary box, all on Qt's
+// offscreen platform with the real file services and the defaults of the
+// options. Prints the milliseconds from OK to the end of the event loop on
+// standard output.
+#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/host.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "settings/memory_store.h"
-#include "ui/frm_main.h"
-#include "ui/window_context.h"
+#include "ui/main_window.h"
+#include "ui/qt_window_view.h"
 
 int main(int argc, char** argv) {
   using namespace vellorin;
@@ -32,35 +32,43 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
 
-  static Clock::time_point started;
-  static int boxes = 0;
+  int boxes = 0;
   settings::MemoryStore store;
-  ui::WindowContext context;
+  ui::ProgramContext context;
   context.store = &store;
   context.fs = &platform::RealFileSystem();
+  context.clock = &platform::SystemClock();
+  context.menu = {[](const std::string&) { return true; }, [] { return true; }, [] { return true; },
+                  [] { return std::string(); }};
   context.read_ahead_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  context.services.message_box = [](QWidget*, const QString& text, int, const QString&) {
+  ui::WindowServices services;
+  services.ask = [&boxes](QWidget*, const ui::Message& message) {
     ++boxes;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    return ui::kAnswerOk;
+    std::fprintf(stderr, "%s\n", message.text.c_str());
+    return ui::Answer::kOk;
   };
-  context.services.browse_for_folder = [](QWidget*, const QString&) { return QString(); };
-  context.services.open_url = [](const QUrl&) {};
-  context.services.end_program = [] {
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    std::printf("%.1f\n", ms);
-    std::fflush(stdout);
-    // One box, the summary: anything else means the run did not complete.
-    std::_Exit(boxes == 1 ? EXIT_SUCCESS : EXIT_FAILURE);
+  services.pick_folder = [](QWidget*, const std::string&, const std::string&) {
+    return std::optional<std::string>();
   };
+  services.open_address = [](const std::string&) {};
+  services.quit = [] { QCoreApplication::exit(0); };
 
-  ui::frmMain window(context);
+  ui::QtViewFactory views(services);
+  ui::MainWindow window(context, views);
   window.Load(argv[1]);
-  window.cmbMask->setEditText(QStringLiteral("*.mp3"));
-  window.chkSubfolder->setChecked(true);
-  window.show();
-  QApplication::processEvents();
-  started = Clock::now();
-  window.cmdOK->click();
-  return EXIT_FAILURE;  // the window's unload ends the program
+  auto& view = static_cast<ui::QtWindowView&>(window.View());
+  view.SetText(ui::kMaskCombo, "*.mp3");
+  view.SetCheck(ui::kRecursiveCheck, ui::Check::kChecked);
+  window.Show();
+  // OK once the window has shown, from the event loop.
+  Clock::time_point started;
+  QTimer::singleShot(0, &view, [&] {
+    started = Clock::now();
+    static_cast<QAbstractButton*>(view.Control(ui::kOkButton))->click();
+  });
+  QApplication::exec();
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  std::printf("%.1f\n", ms);
+  // One box, the summary: anything else means the run did not complete.
+  return boxes == 1 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -80,6 +80,7 @@ TEST_F(CreateIndexTest, WritesTheDefaultStyleTemplateAndReports) {
 struct TemplateCase {
   std::string templ;
   std::string expected;
+  bool stored = false;  // the entries go through a scratch file
 };
 
 class TemplateTest : public CreateIndexTest, public ::testing::WithParamInterface<TemplateCase> {};
@@ -90,19 +91,38 @@ TEST_P(TemplateTest, WritesLinesAsTheTemplateSays) {
   inputs.template_text = GetParam().templ;
   ASSERT_EQ(Run(), IndexOutcome::kCompleted);
   EXPECT_EQ(fs.Content(kIndex), Out(GetParam().expected));
+  // Entries go through a scratch file exactly when a line after the walk
+  // needs them, and it is gone once the run is over.
+  EXPECT_EQ(fs.ScratchFilesOpened(), GetParam().stored ? 1 : 0);
+  EXPECT_EQ(fs.ScratchFilesOpen(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TemplateTest,
-    ::testing::Values(TemplateCase{"", ""},
-                      TemplateCase{"%0\r\n", "intro.mp3\r\n%0 odd.mp3\r\n\r\n"},
-                      TemplateCase{"[%0|%0]",
-                                   "[intro.mp3|intro.mp3]\r\n[%0 odd.mp3|%0 odd.mp3]\r\n"},
-                      // A lone CR or LF does not split the template.
-                      TemplateCase{"a\rb\nc", "a\rb\nc\r\n"},
-                      // "%%0": the parameter scan steps over "%%", the entry search finds "%0".
-                      TemplateCase{"%%0", "%intro.mp3\r\n%%0 odd.mp3\r\n"},
-                      TemplateCase{"%9 of %8", "2 of 1 000 байт\r\n"}));
+    ::testing::Values(
+        TemplateCase{"", ""}, TemplateCase{"%0\r\n", "intro.mp3\r\n%0 odd.mp3\r\n\r\n"},
+        TemplateCase{"[%0|%0]", "[intro.mp3|intro.mp3]\r\n[%0 odd.mp3|%0 odd.mp3]\r\n"},
+        // A lone CR or LF does not split the template.
+        TemplateCase{"a\rb\nc", "a\rb\nc\r\n"},
+        // "%%0": the parameter scan steps over "%%", the entry search finds "%0".
+        TemplateCase{"%%0", "%intro.mp3\r\n%%0 odd.mp3\r\n"},
+        TemplateCase{"%9 of %8", "2 of 1 000 байт\r\n"},
+        // Lines up to the first entry line that read nothing the walk
+        // changes are written before it, the entries during it.
+        TemplateCase{"%1:\r\n%0\r\n%9, %8\r\n",
+                     "music:\r\nintro.mp3\r\n%0 odd.mp3\r\n2, 1 000 байт\r\n\r\n"},
+        // A count, a total or the clock before the entries: they are
+        // kept until the walk is over.
+        TemplateCase{"n=%9\r\n%0", "n=2\r\nintro.mp3\r\n%0 odd.mp3\r\n", true},
+        TemplateCase{"%0 @ %7", "intro.mp3 @ 09:07:03\r\n%0 odd.mp3 @ 09:07:03\r\n", true},
+        // A second entry line repeats every entry.
+        TemplateCase{"%0\r\n-\r\n<%0>",
+                     "intro.mp3\r\n%0 odd.mp3\r\n-\r\n<intro.mp3>\r\n<%0 odd.mp3>\r\n", true},
+        // A value that changes may make or unmake a "%0" with the "%"
+        // before it.
+        TemplateCase{"%%%9%0", "%%2intro.mp3\r\n%%2%0 odd.mp3\r\n", true},
+        TemplateCase{"%0\r\n%%%6",
+                     "intro.mp3\r\n%0 odd.mp3\r\n%intro.mp39:07\r\n%%0 odd.mp39:07\r\n", true}));
 
 TEST_F(CreateIndexTest, FolderNameHoldingTheEntryCodeMakesAnEntryLine) {
   fs.AddFile("/x%0/a.txt", 1);
@@ -178,7 +198,7 @@ TEST_F(CreateIndexTest, OpenFailureReportsAndKeepsTheWalk) {
   EXPECT_EQ(host.messages[0].text,
             "Ошибка работы с файлом индекса: " + ErrorFromCode(EACCES).description);
   EXPECT_EQ(host.messages[0].style, BoxStyle::kCritical);
-  EXPECT_EQ(state.index_list.UpperBound(), 4);
+  EXPECT_EQ(state.file_count, 4) << "the walk ran and counted";
   EXPECT_TRUE(host.statuses.empty());
 }
 
@@ -241,13 +261,25 @@ TEST_F(CreateIndexTest, StoppedRunWritesNothingAndKeepsTheEarlierIndex) {
   }
 }
 
+TEST_F(CreateIndexTest, ScratchFileThatCannotBeOpenedIsAFileError) {
+  fs.AddFile(kIndex, 3, "old");
+  inputs.template_text = "%9\r\n%0";
+  fs.FailOpenScratch(ErrorFromCode(EDQUOT));
+  EXPECT_EQ(Run(), IndexOutcome::kFileError);
+  EXPECT_TRUE(fs.Content(kIndex) == "old");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "Ошибка работы с файлом индекса: " + ErrorFromCode(EDQUOT).description);
+  EXPECT_EQ(state.file_count, 4) << "the walk ran and counted";
+}
+
 TEST_F(CreateIndexTest, CountersAreNotResetByTheRun) {
   state.file_count = 10;
   state.folder_count = 1;
   inputs.template_text = "%9";
   ASSERT_EQ(Run(), IndexOutcome::kCompleted);
   EXPECT_EQ(fs.Content(kIndex), "14\r\n");
-  EXPECT_EQ(state.index_list.UpperBound(), 4) << "the list is reset";
+  EXPECT_EQ(state.file_count, 14);
 }
 
 TEST(AddBackslashTest, AddsOneSeparator) {

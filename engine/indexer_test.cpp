@@ -24,7 +24,7 @@ void AddMusic(FakeFileSystem& fs) {
   fs.AddFile("/music/Jazz/swing.mp3", 50);
 }
 
-struct Walk {
+struct WalkResult {
   Strings entries;
   std::int32_t files = 0;
   std::int32_t folders = 0;
@@ -33,13 +33,15 @@ struct Walk {
   TestHost host;
 };
 
-Walk RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive, const std::string& mask = "*.mp3",
-             unsigned threads = 0, const std::string& root = "/music/") {
-  Walk walk;
+WalkResult RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive,
+                   const std::string& mask = "*.mp3", unsigned threads = 0,
+                   const std::string& root = "/music/") {
+  WalkResult walk;
   IndexState state;
   const RunContext ctx{Native(root), mode, recursive, threads, {}};
-  walk.total = IndexFolder(Native(root), mask, state, ctx, fs, walk.host);
-  walk.entries = state.index_list.ToVector();
+  EntryRecorder sink;
+  walk.total = IndexFolder(Native(root), mask, state, ctx, fs, walk.host, sink);
+  walk.entries = sink.entries;
   walk.files = state.file_count;
   walk.folders = state.folder_count;
   walk.failed = state.failed_folders;
@@ -60,7 +62,7 @@ TEST_P(WorkedExampleTest, EntriesCountsAndTotal) {
   const auto& [row, threads] = GetParam();
   FakeFileSystem fs;
   AddMusic(fs);
-  Walk walk = RunWalk(fs, row.mode, row.recursive, "*.mp3", threads);
+  WalkResult walk = RunWalk(fs, row.mode, row.recursive, "*.mp3", threads);
   EXPECT_EQ(walk.entries, Native(row.entries));
   EXPECT_EQ(walk.files, row.files);
   EXPECT_EQ(walk.folders, row.folders);
@@ -87,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IndexFolderTest, ProgressShowsFoldersByPathAndFilesByName) {
   FakeFileSystem fs;
   AddMusic(fs);
-  Walk walk = RunWalk(fs, IndexMode::kFilesByMask, true);
+  WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true);
   EXPECT_EQ(walk.host.objects,
             Native(Strings{"/music/Rock", "/music/Jazz", "intro.mp3", "/music/Rock/Live",
                            "solo.mp3", "gig.mp3", "swing.mp3"}));
@@ -96,7 +98,7 @@ TEST(IndexFolderTest, ProgressShowsFoldersByPathAndFilesByName) {
 TEST(IndexFolderTest, EmptyFoldersAndZeroLengths) {
   FakeFileSystem fs;
   fs.AddFolder("/empty");
-  Walk empty = RunWalk(fs, IndexMode::kFilesByMask, true, "*.*", 0, "/empty/");
+  WalkResult empty = RunWalk(fs, IndexMode::kFilesByMask, true, "*.*", 0, "/empty/");
   EXPECT_TRUE(empty.entries.empty());
   EXPECT_EQ(empty.total, std::nullopt);
   EXPECT_EQ(empty.files + empty.folders, 0);
@@ -108,7 +110,7 @@ TEST(IndexFolderTest, EmptyFoldersAndZeroLengths) {
   EXPECT_EQ(RunWalk(fs, IndexMode::kFilesByMask, false, "*.mp3", 0, "/tree/").total, std::nullopt);
 
   fs.AddFile("/zero/a.mp3", 0);
-  Walk zero = RunWalk(fs, IndexMode::kFilesByMask, false, "*.mp3", 0, "/zero/");
+  WalkResult zero = RunWalk(fs, IndexMode::kFilesByMask, false, "*.mp3", 0, "/zero/");
   EXPECT_EQ(zero.entries, Strings{"a.mp3"});
   EXPECT_EQ(zero.total, 0);
 }
@@ -116,7 +118,7 @@ TEST(IndexFolderTest, EmptyFoldersAndZeroLengths) {
 TEST(IndexFolderTest, EmptyMaskListsEveryFile) {
   FakeFileSystem fs;
   AddMusic(fs);
-  Walk walk = RunWalk(fs, IndexMode::kFilesByMask, false, "");
+  WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, false, "");
   EXPECT_EQ(walk.entries, (Strings{"intro.mp3", "list.txt"}));
   EXPECT_EQ(walk.total, 30);
 }
@@ -138,7 +140,7 @@ TEST_P(WalkFailureTest, CostsOneMessageAndThatFolderOnly) {
   fs.AddFile("/music/boot.sys", 1);
   fs.AddFile("/music/CONFIG.SYS", 1);
   c.inject(fs);
-  Walk walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", threads);
+  WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", threads);
   SCOPED_TRACE(c.what);
   EXPECT_EQ(walk.entries, Native(c.entries));
   EXPECT_EQ(walk.files, c.files);
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IndexFolderTest, RootThatCannotBeListedReportsOnce) {
   FakeFileSystem fs;
-  Walk walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.*", 0, "/missing/");
+  WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.*", 0, "/missing/");
   ASSERT_EQ(walk.host.messages.size(), 1u);
   EXPECT_EQ(walk.total, std::nullopt);
 }
@@ -216,10 +218,27 @@ TEST(IndexFolderTest, LinkBackToAnAncestorIsListedButNotEntered) {
   fs.AddFolderLink("/music/Rock/Back", "/music");
   fs.AddFolderLink("/music/Rock/Live/Self", "/music/Rock/Live");
   for (unsigned threads : {0u, 2u}) {
-    Walk walk = RunWalk(fs, IndexMode::kFoldersOnly, true, "", threads);
+    WalkResult walk = RunWalk(fs, IndexMode::kFoldersOnly, true, "", threads);
     EXPECT_EQ(walk.entries,
               Native(Strings{"Rock", "Jazz", "Rock/Live", "Rock/Back", "Rock/Live/Self"}));
     EXPECT_EQ(walk.folders, 5);
+    EXPECT_TRUE(walk.host.messages.empty());
+  }
+}
+
+// A folder reached through a link is entered once: a second link to it, or
+// a link from inside it to a folder entered through a link before, is listed
+// and counted but not entered.
+TEST(IndexFolderTest, FolderReachedThroughLinksIsEnteredOnce) {
+  FakeFileSystem fs;
+  fs.AddFile("/r/lib/a/x.mp3", 1);
+  fs.AddFolderLink("/r/one", "/r/lib");
+  fs.AddFolderLink("/r/two", "/r/lib");
+  fs.AddFolderLink("/r/lib/a/loop", "/r/one");
+  for (unsigned threads : {0u, 3u}) {
+    WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", threads, "/r/");
+    EXPECT_EQ(walk.entries, Native(Strings{"lib/a/x.mp3", "one/a/x.mp3"})) << threads;
+    EXPECT_EQ(walk.folders, 7) << "lib one two, a twice, loop twice";
     EXPECT_TRUE(walk.host.messages.empty());
   }
 }
@@ -233,7 +252,7 @@ TEST(IndexFolderTest, DeepTreeIsWalkedToTheBottom) {
     prefix += "d/";
   }
   fs.AddFile(path + "/x.mp3", 7);
-  Walk walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", 2, "/deep/");
+  WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", 2, "/deep/");
   EXPECT_EQ(walk.entries, Strings{Native(prefix + "x.mp3")});
   EXPECT_EQ(walk.folders, 3000);
   EXPECT_EQ(walk.total, 7);
@@ -253,9 +272,13 @@ TEST(IndexFolderTest, ReadAheadMatchesThePlainWalk) {
   }
   fs.FailListing("/big/a3/b4", ErrorFromCode(EACCES));
   fs.FailLength("/big/a7/b1/t3.mp3", ErrorFromCode(EIO));
+  // Links: the first to a folder is entered, later ones to it are not.
+  fs.AddFolderLink("/big/a2/b3/to5", "/big/a5");
+  fs.AddFolderLink("/big/a9/b0/again5", "/big/a5");
+  fs.AddFolderLink("/big/a5/b5/up", "/big/a5");
   for (IndexMode mode : {IndexMode::kFilesByMask, IndexMode::kFoldersOnly}) {
-    Walk plain = RunWalk(fs, mode, true, "*.mp3", 0, "/big/");
-    Walk ahead = RunWalk(fs, mode, true, "*.mp3", 6, "/big/");
+    WalkResult plain = RunWalk(fs, mode, true, "*.mp3", 0, "/big/");
+    WalkResult ahead = RunWalk(fs, mode, true, "*.mp3", 6, "/big/");
     EXPECT_EQ(plain.entries, ahead.entries);
     EXPECT_EQ(plain.host.log, ahead.host.log);
     EXPECT_EQ(plain.total, ahead.total);

@@ -46,7 +46,8 @@ std::string ExpandParameter(std::string_view code, const ParamContext& ctx) {
       return platform::TimeText(ctx.clock->Now());
     case '8':
       if (ctx.mode == IndexMode::kFoldersOnly) return platform::ToSystemEncoding("н/д");
-      return platform::FormatGrouped(ctx.state->total_size.value_or(0), ctx.group_separator) +
+      return platform::FormatGrouped(ctx.state->total_size.value_or(platform::Uint128()),
+                                     ctx.group_separator) +
              platform::ToSystemEncoding(" байт");
     case '9':
       return Decimal(ctx.mode == IndexMode::kFoldersOnly ? ctx.state->folder_count
@@ -75,6 +76,17 @@ std::string& ExpandParameters(std::string& text, const ParamContext& ctx) {
   out.append(text, pos, std::string::npos);
   text = std::move(out);
   return text;
+}
+
+bool ReadsRunState(std::string_view text) {
+  // The same steps as ExpandParameters: every code is stepped over whole.
+  for (std::size_t percent = text.find('%'); percent != std::string_view::npos;
+       percent = text.find('%', percent + 2)) {
+    if (percent + 1 < text.size() && text[percent + 1] >= '2' && text[percent + 1] <= '9') {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string& ReplaceBadChars(std::string& text, const std::string& replacement) {

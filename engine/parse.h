@@ -28,6 +28,11 @@ std::string ExpandParameter(std::string_view code, const ParamContext& ctx);
 // returned.
 std::string& ExpandParameters(std::string& text, const ParamContext& ctx);
 
+// True when expanding text reads the clock or the index state (any of %2 to
+// %9), so that its value depends on when it is expanded; %0, %1 and codes
+// that select nothing give the same value before a walk and after it.
+bool ReadsRunState(std::string_view text);
+
 // Replaces each of \ / : * ? < | (in that order, one pass each) by
 // replacement. text is overwritten with the result, which is also returned.
 std::string& ReplaceBadChars(std::string& text, const std::string& replacement);

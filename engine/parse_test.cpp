@@ -111,5 +111,15 @@ TEST(ReplaceBadCharsTest, PassesRunInOrderOnEachOthersOutput) {
   EXPECT_EQ(ReplaceBadChars(slash, backslash_after), "x\\");
 }
 
+TEST(ReadsRunStateTest, CodesAsTheExpansionSeesThem) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", false},      {"plain", false}, {"%0 %1", false}, {"%", false},
+      {"x%", false},    {"%%2", false},   {"%%%2", true},   {"%a%9", true},
+      {"%2", true},     {"a %8 b", true}, {"%7", true},     {"%1%0%%", false},
+      {"%%%%5", false}, {"%%%%%5", true}, {"%10", false},   {"%08", false},
+  };
+  for (const auto& [text, reads] : cases) EXPECT_EQ(ReadsRunState(text), reads) << text;
+}
+
 }  // namespace
 }  // namespace vellorin::engine

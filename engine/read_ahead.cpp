@@ -9,11 +9,16 @@ namespace vellorin::engine {
 namespace {
 
 // Reads held in memory before the workers pause: enough to keep them busy,
-// small enough to stay well below the size of the index itself.
-constexpr std::size_t kMaxDoneReads = 4096;
+// small enough that a huge tree is never held twice.
+constexpr std::size_t kMaxDoneReads = ReadAhead::kMaxHeldReads;
 constexpr std::size_t kMaxDoneNames = 64 * 1024;
+// Paused workers go on once this much of the bound has been taken.
+constexpr std::size_t kResumeReads = kMaxDoneReads * 3 / 4;
+constexpr std::size_t kResumeNames = kMaxDoneNames * 3 / 4;
+// Reads the walk is done with go to the workers to be freed in batches.
+constexpr std::size_t kRecycleBatch = 64;
 
-enum class JobState { kQueued, kRunning, kDone, kTaken, kDiscarded };
+enum JobState : int { kQueued, kRunning, kDone, kTaken, kDiscarded };
 
 }  // namespace
 
@@ -21,12 +26,17 @@ struct ReadAhead::Job {
   std::string dir;
   std::vector<std::uint32_t> position;  // child numbers from the root: the walk's order
   std::shared_ptr<Job> parent;
-  platform::DirId self;  // set once, before any subfolder's job exists
+  bool through_link = false;  // read only when taken: the walk decides
+  platform::DirId target;     // where the link leads
+  // Set when the read is published, before any subfolder's job is queued.
+  platform::DirId self;
   bool read_ok = false;
-  JobState state = JobState::kQueued;
+  bool loops = false;
+  bool counted = false;  // read by a worker: held in done_reads_ until taken
+  std::size_t names = 0;
   platform::FolderRead read;
   std::vector<Ticket> children;
-  std::size_t names = 0;  // names held in read, for the memory bound
+  std::atomic<int> state{kQueued};
 };
 
 bool ReadAhead::Later::operator()(const Ticket& a, const Ticket& b) const {
@@ -35,10 +45,12 @@ bool ReadAhead::Later::operator()(const Ticket& a, const Ticket& b) const {
 }
 
 const std::string& ReadAhead::Dir(const Ticket& job) { return job->dir; }
+bool ReadAhead::ThroughLink(const Ticket& job) { return job->through_link; }
+platform::DirId ReadAhead::Target(const Ticket& job) { return job->target; }
 
 ReadAhead::ReadAhead(platform::FileSystem& fs, const std::string* mask, bool recursive,
-                     unsigned threads)
-    : fs_(fs), mask_(mask), recursive_(recursive) {
+                     unsigned threads, std::stop_token stop)
+    : fs_(fs), mask_(mask), recursive_(recursive), stop_(std::move(stop)) {
   workers_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&ReadAhead::Work, this);
 }
@@ -46,7 +58,7 @@ ReadAhead::ReadAhead(platform::FileSystem& fs, const std::string* mask, bool rec
 ReadAhead::~ReadAhead() {
   {
     std::lock_guard lock(mutex_);
-    stop_ = true;
+    stopping_ = true;
   }
   work_ready_.notify_all();
   for (auto& worker : workers_) worker.join();
@@ -56,19 +68,27 @@ ReadAhead::Ticket ReadAhead::Root(const std::string& dir) {
   auto job = std::make_shared<Job>();
   job->dir = dir;
   if (!workers_.empty()) {
-    std::lock_guard lock(mutex_);
-    queue_.push(job);
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push(job);
+    }
+    work_ready_.notify_one();
   }
-  work_ready_.notify_one();
   return job;
 }
 
-void ReadAhead::Read(const Ticket& job) {
+bool ReadAhead::Full() const {
+  return done_reads_.load(std::memory_order_relaxed) >= kMaxDoneReads ||
+         done_names_.load(std::memory_order_relaxed) >= kMaxDoneNames;
+}
+
+void ReadAhead::Read(const Ticket& job, bool by_worker) {
   platform::FolderRead read;
   std::vector<Ticket> children;
+  bool loops = false;
   try {
-    read = fs_.ReadFolder(job->dir, mask_);
-    bool loops = false;
+    read = fs_.ReadFolder(job->dir, mask_, stop_);
+    // The one cycle check: a folder that is one of those the job lies in.
     for (const Job* up = job->parent.get(); up && !loops; up = up->parent.get()) {
       loops = read.error.ok() && up->read_ok && up->self == read.self;
     }
@@ -81,6 +101,8 @@ void ReadAhead::Read(const Ticket& job) {
         child->position = job->position;
         child->position.push_back(n++);
         child->parent = job;
+        child->through_link = name.through_link;
+        child->target = name.target;
         children.push_back(std::move(child));
       }
     }
@@ -91,100 +113,142 @@ void ReadAhead::Read(const Ticket& job) {
     read.error = platform::ErrorFromCode(platform::kErrorOutOfMemory);
     children.clear();
   }
-  std::lock_guard lock(mutex_);
-  job->self = read.self;
-  job->read_ok = read.error.ok();
-  job->read = std::move(read);
-  job->children = std::move(children);
-  if (!workers_.empty()) {
-    for (const auto& child : job->children) queue_.push(child);
+  std::size_t queued = 0;
+  {
+    std::lock_guard lock(mutex_);
+    job->self = read.self;
+    job->read_ok = read.error.ok();
+    job->loops = loops;
+    if (job->state.load(std::memory_order_relaxed) == kDiscarded) {
+      // Discarded while being read: nothing below it is wanted either.
+      trash_.push_back(std::move(read));
+      return;
+    }
+    job->names = read.names.size() + read.files.size();
+    job->read = std::move(read);
+    job->children = std::move(children);
+    if (!workers_.empty()) {
+      for (const auto& child : job->children) {
+        if (child->through_link) continue;
+        queue_.push(child);
+        ++queued;
+      }
+    }
+    if (by_worker) {
+      job->counted = true;
+      done_reads_.fetch_add(1, std::memory_order_relaxed);
+      done_names_.fetch_add(job->names, std::memory_order_relaxed);
+    }
+    queued = std::min<std::size_t>(queued, idle_);
+    job->state.store(kDone, std::memory_order_release);
   }
+  if (by_worker) job->state.notify_one();
+  for (std::size_t i = 0; i < queued; ++i) work_ready_.notify_one();
 }
 
-platform::FolderRead ReadAhead::Take(const Ticket& job, std::vector<Ticket>* children) {
-  std::unique_lock lock(mutex_);
-  bool wake_workers = false;
-  if (job->state == JobState::kQueued) {
-    // No worker has it: read it here rather than wait behind other reads.
-    job->state = JobState::kRunning;
-    lock.unlock();
-    Read(job);
-    lock.lock();
-    wake_workers = !job->children.empty();
-  } else {
-    awaited_ = job.get();
-    job_done_.wait(lock, [&] { return job->state == JobState::kDone; });
-    awaited_ = nullptr;
-    // Workers that paused at the memory bound may go on now.
-    wake_workers = done_untaken_ >= kMaxDoneReads || done_names_ >= kMaxDoneNames;
-    --done_untaken_;
-    done_names_ -= job->names;
+ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
+  for (int state = job->state.load(std::memory_order_acquire);;) {
+    if (state == kDone) break;
+    if (state == kQueued) {
+      // No worker has it: read it here rather than wait behind other reads.
+      if (job->state.compare_exchange_strong(state, kRunning, std::memory_order_acquire)) {
+        Read(job, /*by_worker=*/false);
+        break;
+      }
+      continue;
+    }
+    job->state.wait(state, std::memory_order_acquire);
+    state = job->state.load(std::memory_order_acquire);
   }
-  job->state = JobState::kTaken;
-  *children = job->children;
-  job->children.clear();
-  platform::FolderRead read = std::move(job->read);
-  job->read = platform::FolderRead{};
-  lock.unlock();
-  if (wake_workers && !workers_.empty()) work_ready_.notify_all();
-  return read;
+  if (job->counted) {
+    done_reads_.fetch_sub(1, std::memory_order_relaxed);
+    done_names_.fetch_sub(job->names, std::memory_order_relaxed);
+    if (paused_.load(std::memory_order_relaxed) &&
+        done_reads_.load(std::memory_order_relaxed) <= kResumeReads &&
+        done_names_.load(std::memory_order_relaxed) <= kResumeNames) {
+      {
+        std::lock_guard lock(mutex_);
+        paused_.store(false, std::memory_order_relaxed);
+      }
+      work_ready_.notify_all();
+    }
+  }
+  job->state.store(kTaken, std::memory_order_relaxed);
+  Taken taken{std::move(job->read), std::move(job->children), job->loops};
+  return taken;
 }
 
 void ReadAhead::Release(const Ticket& job) {
   if (!job) return;  // already taken
-  if (job->state == JobState::kDone) {
-    --done_untaken_;
-    done_names_ -= job->names;
+  const int state = job->state.exchange(kDiscarded, std::memory_order_acq_rel);
+  if (state != kDone) return;  // queued: nothing read yet; running: its reader drops it
+  if (job->counted) {
+    done_reads_.fetch_sub(1, std::memory_order_relaxed);
+    done_names_.fetch_sub(job->names, std::memory_order_relaxed);
   }
-  const bool had_read = job->state == JobState::kDone;
-  job->state = JobState::kDiscarded;
-  if (had_read) {
-    job->read.names.clear();
-    job->read.files.clear();
-  }
+  trash_.push_back(std::move(job->read));
   for (const auto& child : job->children) Release(child);
   job->children.clear();
 }
 
 void ReadAhead::Discard(std::vector<Ticket>& jobs) {
-  if (jobs.empty()) return;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& job : jobs) Release(job);
+  bool any = false;
+  for (const auto& job : jobs) any = any || job != nullptr;
+  if (any) {
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& job : jobs) Release(job);
+      paused_.store(false, std::memory_order_relaxed);
+    }
+    work_ready_.notify_all();
   }
   jobs.clear();
-  work_ready_.notify_all();
+}
+
+void ReadAhead::Recycle(platform::FolderRead read) {
+  if (workers_.empty()) return;  // freed here, as it goes
+  recycled_.push_back(std::move(read));
+  if (recycled_.size() < kRecycleBatch) return;
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& done : recycled_) trash_.push_back(std::move(done));
+    wake = idle_ == workers_.size();
+  }
+  recycled_.clear();
+  if (wake) work_ready_.notify_one();
 }
 
 void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_ready_.wait(lock, [&] {
-      if (stop_) return true;
-      while (!queue_.empty() && queue_.top()->state != JobState::kQueued) queue_.pop();
-      return !queue_.empty() && done_untaken_ < kMaxDoneReads && done_names_ < kMaxDoneNames;
-    });
-    if (stop_) return;
-    Ticket job = queue_.top();
-    queue_.pop();
-    job->state = JobState::kRunning;
-    lock.unlock();
-    Read(job);
-    lock.lock();
-    const std::size_t queued_children = job->children.size();
-    if (job->state == JobState::kDiscarded) {
-      // Discarded while being read: nothing below it is wanted either.
-      Release(job);
+    if (!trash_.empty()) {
+      std::vector<platform::FolderRead> trash;
+      trash.swap(trash_);
+      lock.unlock();
+      trash.clear();
+      lock.lock();
       continue;
     }
-    job->state = JobState::kDone;
-    job->names = job->read.names.size() + job->read.files.size();
-    ++done_untaken_;
-    done_names_ += job->names;
-    if (awaited_ == job.get()) job_done_.notify_one();
-    // This worker takes one of the queued subfolders itself; wake others for
-    // the rest.
-    for (std::size_t i = 1; i < queued_children; ++i) work_ready_.notify_one();
+    if (stopping_ || stop_.stop_requested()) return;
+    while (!queue_.empty() && queue_.top()->state.load(std::memory_order_relaxed) != kQueued) {
+      queue_.pop();
+    }
+    if (queue_.empty() || Full()) {
+      if (!queue_.empty()) paused_.store(true, std::memory_order_relaxed);
+      ++idle_;
+      work_ready_.wait(lock);
+      --idle_;
+      continue;
+    }
+    Ticket job = queue_.top();
+    queue_.pop();
+    int expected = kQueued;
+    if (!job->state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
+      continue;
+    lock.unlock();
+    Read(job, /*by_worker=*/true);
+    lock.lock();
   }
 }
 

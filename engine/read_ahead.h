@@ -5,15 +5,20 @@
 // The workers go down the tree on their own: reading a folder queues its
 // subfolders, and the queue is ordered by the position of each folder in the
 // walk (depth first, in listing order), so the reads finish in about the order
-// the walk takes them. How far ahead they may run is bounded, so a huge tree
-// is never held in memory twice.
+// the walk takes them. The walking thread takes a finished read without a
+// lock, and reads a folder itself when no worker has started it. The reads
+// held in memory are bounded; paused workers are woken once a quarter of the
+// bound has been taken. Subfolders reached through a link are not read ahead:
+// the walk decides whether to enter them.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <queue>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,13 +29,29 @@ namespace vellorin::engine {
 
 class ReadAhead {
  public:
+  // Finished reads held for the walk before the workers pause.
+  static constexpr std::size_t kMaxHeldReads = 4096;
+
   struct Job;
   using Ticket = std::shared_ptr<Job>;
 
-  // With recursive, every read queues the folder's subfolders (except a link
-  // back to an ancestor). threads == 0 reads every folder on the caller's
-  // thread when it is taken.
-  ReadAhead(platform::FileSystem& fs, const std::string* mask, bool recursive, unsigned threads);
+  // What the walk takes of a job.
+  struct Taken {
+    platform::FolderRead read;
+    // The jobs of its subfolders: one per name of kind kDirectory, in listing
+    // order, each for the folder path followed by the name and a separator.
+    // Empty when not recursive, when the read failed, or for a loop.
+    std::vector<Ticket> children;
+    // The folder is the root or one of the folders the job lies in (reached
+    // again through a link or a mount): it must not be entered.
+    bool loops = false;
+  };
+
+  // With recursive, every read queues the folder's subfolders. threads == 0
+  // reads every folder on the caller's thread when it is taken. Once stop is
+  // requested, the workers start no further read.
+  ReadAhead(platform::FileSystem& fs, const std::string* mask, bool recursive, unsigned threads,
+            std::stop_token stop);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -38,19 +59,25 @@ class ReadAhead {
   // The job of the walk's root folder (dir ends in the separator).
   Ticket Root(const std::string& dir);
 
-  // The read of a job (each is taken once), reading it on this thread when no
-  // worker has started it. children gets the jobs of its subfolders: one per
-  // name of kind kDirectory, in listing order, each for the folder path
-  // followed by the name and a separator (empty when not recursive, or for a
-  // link back to an ancestor).
-  platform::FolderRead Take(const Ticket& job, std::vector<Ticket>* children);
+  // Takes a job's read (each job once), reading it on this thread when no
+  // worker has started it. Only the walking thread calls Take, Discard and
+  // Recycle.
+  Taken Take(const Ticket& job);
 
   // The walk will not take these jobs: frees their reads and those of the
   // folders below them. Empty tickets (jobs already taken) are passed over.
   void Discard(std::vector<Ticket>& jobs);
 
+  // A read the walk is done with: freed later on a worker thread, so that
+  // the walking thread does not spend its time returning memory.
+  void Recycle(platform::FolderRead read);
+
   // The folder path of a job.
   static const std::string& Dir(const Ticket& job);
+  // Whether the job's folder is reached through a link, and the identity of
+  // the folder that link leads to (as its parent's listing found it).
+  static bool ThroughLink(const Ticket& job);
+  static platform::DirId Target(const Ticket& job);
 
  private:
   struct Later {
@@ -58,21 +85,26 @@ class ReadAhead {
   };
 
   void Work();
-  // Reads a job's folder and queues its subfolders; mutex_ not held.
-  void Read(const Ticket& job);
+  // Reads a job's folder, then publishes the read and queues its subfolders.
+  void Read(const Ticket& job, bool by_worker);
   void Release(const Ticket& job);  // with mutex_ held
+  // True when the finished reads held fill the bound.
+  bool Full() const;
 
   platform::FileSystem& fs_;
   const std::string* mask_;
   const bool recursive_;
+  const std::stop_token stop_;
   std::mutex mutex_;
-  std::condition_variable work_ready_;  // a job was queued or room freed
-  std::condition_variable job_done_;    // only the walking thread waits here
+  std::condition_variable work_ready_;  // a job was queued, room was made, or the end
   std::priority_queue<Ticket, std::vector<Ticket>, Later> queue_;
-  std::size_t done_untaken_ = 0;  // finished reads held in memory
-  std::size_t done_names_ = 0;    // names those reads hold
-  const Job* awaited_ = nullptr;  // the job the walking thread waits for
-  bool stop_ = false;
+  std::atomic<std::size_t> done_reads_{0};      // finished reads not yet taken
+  std::atomic<std::size_t> done_names_{0};      // names those reads hold
+  std::atomic<bool> paused_{false};             // a worker waits for room
+  unsigned idle_ = 0;                           // workers waiting for work (mutex_)
+  std::vector<platform::FolderRead> trash_;     // reads to free (mutex_)
+  std::vector<platform::FolderRead> recycled_;  // the walking thread's batch
+  bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "engine/indexer.h"
 #include "engine/messages.h"
 
 namespace vellorin::engine {
@@ -18,6 +19,14 @@ namespace vellorin::engine {
 // read the same on every platform.
 std::string Native(std::string_view path);
 std::vector<std::string> Native(const std::vector<std::string>& paths);
+
+// Keeps the entries as the walk gives them, prefix and name joined.
+struct EntryRecorder : EntrySink {
+  void Entry(std::string_view prefix, std::string_view name) override {
+    entries.push_back(std::string(prefix) + std::string(name));
+  }
+  std::vector<std::string> entries;
+};
 
 class TestHost : public Host {
  public:

@@ -142,7 +142,8 @@ std::vector<std::string> FakeFileSystem::ReadLog() const {
   return read_log_;
 }
 
-FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string* mask) {
+FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string* mask,
+                                      const std::stop_token&) {
   std::lock_guard lock(mutex_);
   read_log_.push_back(dir);
   FolderRead read;
@@ -165,6 +166,10 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
     const std::string child_path = base + "/" + name;
     const Node& child = nodes_.at(child_path);
     ListedName listed{name, child.is_folder ? EntryKind::kDirectory : EntryKind::kNotDirectory, {}};
+    if (!child.link_target.empty()) {
+      listed.through_link = true;
+      if (const Node* target = Find(child_path)) listed.target = DirId{1, target->inode};
+    }
     if (child.attribute_error)
       listed = ListedName{name, EntryKind::kUnknown, child.attribute_error};
     if (matcher && listed.kind != EntryKind::kDirectory && matcher->Matches(name)) {

@@ -52,7 +52,9 @@ class FakeFileSystem : public FileSystem {
   int ScratchFilesOpened() const;
   int ScratchFilesOpen() const;
 
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask) override;
+  using FileSystem::ReadFolder;
+  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+                        const std::stop_token& stop) override;
   Attributes GetAttributes(const std::string& path) override;
   Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;

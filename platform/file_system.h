@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ struct ListedName {
   std::string name;  // native bytes, no folder
   EntryKind kind = EntryKind::kUnknown;
   Error error;  // set when kind is kUnknown
+  // A directory reached through a symbolic link, and the identity of the
+  // directory it leads to.
+  bool through_link = false;
+  DirId target{};
 };
 
 // A name of the file pass with its length query's result.
@@ -102,8 +107,14 @@ class FileSystem {
 
   // Reads the folder `dir` (which ends in the separator) for both passes;
   // mask (UTF-8) selects the file pass's names, null skips the file pass.
-  // Must be safe to call from several threads at once.
-  virtual FolderRead ReadFolder(const std::string& dir, const std::string* mask) = 0;
+  // Once stop is requested it may end early with any result. Must be safe to
+  // call from several threads at once.
+  virtual FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+                                const std::stop_token& stop) = 0;
+  // The same, never stopped.
+  FolderRead ReadFolder(const std::string& dir, const std::string* mask) {
+    return ReadFolder(dir, mask, std::stop_token());
+  }
 
   // Attributes of a path (links followed).
   virtual Attributes GetAttributes(const std::string& path) = 0;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,6 +74,8 @@ struct RawEntry {
   bool matched;  // a file-pass name
   int error;     // of the kind or length query
   std::int64_t length_bytes;
+  bool through_link = false;  // a directory reached through a link
+  DirId target{};             // and the directory it leads to
 };
 
 // A scratch file without a name: O_TMPFILE where the file system has it,
@@ -143,7 +147,9 @@ std::unique_ptr<ScratchFile> OpenPosixScratch(const std::string& folder, Error* 
 
 class PosixFileSystem : public FileSystem {
  public:
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask) override;
+  using FileSystem::ReadFolder;
+  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+                        const std::stop_token& stop) override;
   Attributes GetAttributes(const std::string& path) override;
   Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
@@ -153,9 +159,52 @@ class PosixFileSystem : public FileSystem {
   }
 };
 
-FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string* mask) {
+// Opens a folder for reading. A path too long for one system call is opened
+// a piece at a time, each piece relative to the folder before it, so depth
+// has no limit but the file system's.
+int OpenFolder(const std::string& dir) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  if (dir.size() < PATH_MAX) return open(dir.c_str(), kFlags);
+  int fd = AT_FDCWD;
+  std::size_t start = 0;
+  while (start < dir.size()) {
+    // The longest run of whole names that fits, ending at a separator.
+    std::size_t end = std::min(dir.size(), start + PATH_MAX - 1);
+    if (end < dir.size()) {
+      const std::size_t slash = dir.rfind('/', end);
+      if (slash == std::string::npos || slash < start) {
+        if (fd != AT_FDCWD) close(fd);
+        errno = ENAMETOOLONG;  // one name longer than a path may be
+        return -1;
+      }
+      end = slash + 1;
+    }
+    const std::string piece = dir.substr(start, end - start);
+    const int next = openat(fd, piece.c_str(), kFlags);
+    const int error = errno;
+    if (fd != AT_FDCWD) close(fd);
+    if (next < 0) {
+      errno = error;
+      return -1;
+    }
+    fd = next;
+    start = end;
+  }
+  return fd;
+}
+
+// True when the names of the open folder can be looked up (search
+// permission). Only then does the type the listing gives stand for the
+// attribute query, which would succeed.
+bool Searchable(int fd, const struct stat& folder) {
+  if ((folder.st_mode & 0111) == 0111) return true;
+  return faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
+}
+
+FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string* mask,
+                                       const std::stop_token& stop) {
   FolderRead read;
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenFolder(dir);
   if (fd < 0) {
     read.error = ErrorFromCode(errno);
     return read;
@@ -167,6 +216,7 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
     return read;
   }
   read.self = IdOf(st);
+  const bool trust_type = Searchable(fd, st);
   std::unique_ptr<DIR, DirCloser> stream(fdopendir(fd));
   if (!stream) {
     read.error = ErrorFromCode(errno);
@@ -188,6 +238,7 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
   entries.reserve(64);
   std::size_t matched = 0;
   for (;;) {
+    if (stop.stop_requested()) return read;
     errno = 0;
     const dirent* entry = readdir(stream.get());
     if (!entry) {
@@ -208,17 +259,24 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
                  0,
                  0};
     bool have_stat = false;
-    if (entry->d_type == DT_DIR) {
+    if (trust_type && entry->d_type == DT_DIR) {
       raw.kind = EntryKind::kDirectory;
-    } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+    } else if (!trust_type || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       // The listing does not say where a link leads, and some file systems
-      // give no type at all: ask, on the open folder, without a path.
+      // give no type at all: ask, on the open folder, without a path. In a
+      // folder that cannot be searched this fails for every name.
       raw.error = StatFollowing(fd, name, &st);
       if (raw.error != 0) {
         raw.kind = EntryKind::kUnknown;
       } else {
         raw.kind = S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kNotDirectory;
         have_stat = true;
+        if (raw.kind == EntryKind::kDirectory && entry->d_type != DT_DIR) {
+          struct stat own;
+          raw.through_link =
+              fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+          raw.target = IdOf(st);
+        }
       }
     }
     if (matcher && raw.kind != EntryKind::kDirectory &&
@@ -250,7 +308,8 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
           ListedFile{std::string(views[index]), error, raw.error == 0 ? raw.length_bytes : 0});
     }
     read.names.push_back(ListedName{std::string(views[index]), raw.kind,
-                                    raw.kind == EntryKind::kUnknown ? std::move(error) : Error{}});
+                                    raw.kind == EntryKind::kUnknown ? std::move(error) : Error{},
+                                    raw.through_link, raw.target});
   }
   return read;
 }

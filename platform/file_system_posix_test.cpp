@@ -167,27 +167,35 @@ TEST(RealFolderPermissionTest, UnreadableAndUnsearchableFolders) {
     ASSERT_EQ(chmod(tree.Path("closed").c_str(), 0), 0);
     EXPECT_EQ(RealFileSystem().ReadFolder(tree.Path("closed/"), nullptr).error.number, EACCES);
 
-    // Names can be read but not looked up: the kinds the listing gives stand,
-    // a link cannot be followed, and no length can be had.
+    // Names can be read but not looked up: the attribute query of every name
+    // fails, whatever type the listing gives, and no length can be had.
     ASSERT_EQ(mkdir(tree.Path("listable").c_str(), 0755), 0);
     tree.Write("listable/song.mp3", "123");
     ASSERT_EQ(mkdir(tree.Path("listable/sub").c_str(), 0755), 0);
     ASSERT_EQ(symlink("sub", tree.Path("listable/link").c_str()), 0);
-    ASSERT_EQ(chmod(tree.Path("listable").c_str(), 0444), 0);
-    const std::string mask = "*";
-    const FolderRead read = RealFileSystem().ReadFolder(tree.Path("listable/"), &mask);
-    ASSERT_FALSE(read.error);
-    ASSERT_EQ(read.names.size(), 3u);
-    EXPECT_EQ(read.names[0].name, "link");
-    EXPECT_EQ(read.names[0].kind, EntryKind::kUnknown);
-    EXPECT_EQ(read.names[0].error.number, EACCES);
-    EXPECT_EQ(read.names[1].kind, EntryKind::kNotDirectory);
-    EXPECT_EQ(read.names[2].kind, EntryKind::kDirectory);
-    // An entry of unknown kind counts as a file, and fails like its query.
-    ASSERT_EQ(read.files.size(), 2u);
-    EXPECT_EQ(read.files[0].error.number, EACCES);
-    EXPECT_EQ(read.files[1].name, "song.mp3");
-    EXPECT_EQ(read.files[1].error.number, EACCES);
+    for (const mode_t mode : {0444, 0644, 0677}) {
+      ASSERT_EQ(chmod(tree.Path("listable").c_str(), mode), 0);
+      const std::string mask = "*";
+      const FolderRead read = RealFileSystem().ReadFolder(tree.Path("listable/"), &mask);
+      ASSERT_FALSE(read.error);
+      ASSERT_EQ(read.names.size(), 3u);
+      for (const auto& name : read.names) {
+        EXPECT_EQ(name.kind, EntryKind::kUnknown) << name.name << " " << mode;
+        EXPECT_EQ(name.error.number, EACCES) << name.name;
+      }
+      // An entry of unknown kind counts as a file, and fails like its query.
+      ASSERT_EQ(read.files.size(), 3u);
+      for (const auto& file : read.files) EXPECT_EQ(file.error.number, EACCES) << file.name;
+    }
+    // Searchable again: the types stand.
+    ASSERT_EQ(chmod(tree.Path("listable").c_str(), 0700), 0);
+    const FolderRead open = RealFileSystem().ReadFolder(tree.Path("listable/"), nullptr);
+    ASSERT_EQ(open.names.size(), 3u);
+    EXPECT_EQ(open.names[0].kind, EntryKind::kDirectory);
+    EXPECT_TRUE(open.names[0].through_link);
+    EXPECT_EQ(open.names[1].kind, EntryKind::kNotDirectory);
+    EXPECT_EQ(open.names[2].kind, EntryKind::kDirectory);
+    EXPECT_FALSE(open.names[2].through_link);
   });
 }
 

@@ -196,7 +196,8 @@ std::wstring TempPathBeside(const std::wstring& target) {
 
 class WindowsFileSystem : public FileSystem {
  public:
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask) override {
+  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+                        const std::stop_token&) override {
     FolderRead read;
     const std::wstring folder = ToWinPath(dir);
     // Folder pass: directories and hidden entries; the directory bit comes

@@ -2,24 +2,52 @@
 
 namespace vellorin::platform {
 
-std::string FormatGrouped(std::int64_t value, std::string_view separator) {
-  // The magnitude as unsigned, so that the most negative value has one too.
-  std::uint64_t magnitude =
-      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  char digits[20];
-  int count = 0;
-  do {
-    digits[count++] = char('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  std::string text;
-  text.reserve(1 + count + (count / 3) * separator.size());
-  if (value < 0) text.push_back('-');
-  for (int i = count - 1; i >= 0; --i) {
+namespace {
+
+// digits grouped in threes from the right, after sign.
+std::string Group(std::string_view sign, std::string_view digits, std::string_view separator) {
+  std::string text(sign);
+  text.reserve(sign.size() + digits.size() + (digits.size() / 3) * separator.size());
+  for (std::size_t i = 0; i < digits.size(); ++i) {
     text.push_back(digits[i]);
-    if (i > 0 && i % 3 == 0) text.append(separator);
+    const std::size_t left = digits.size() - 1 - i;
+    if (left > 0 && left % 3 == 0) text.append(separator);
   }
   return text;
+}
+
+}  // namespace
+
+std::string Decimal(Uint128 value) {
+  // Long division by 10 on 32-bit limbs, most significant first: no 128-bit
+  // type is needed, so every target builds it.
+  std::uint32_t limbs[4] = {std::uint32_t(value.high >> 32), std::uint32_t(value.high),
+                            std::uint32_t(value.low >> 32), std::uint32_t(value.low)};
+  std::string reversed;
+  bool zero = false;
+  while (!zero) {
+    std::uint64_t remainder = 0;
+    zero = true;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t current = (remainder << 32) | limb;
+      limb = std::uint32_t(current / 10);
+      remainder = current % 10;
+      zero = zero && limb == 0;
+    }
+    reversed.push_back(char('0' + remainder));
+  }
+  return std::string(reversed.rbegin(), reversed.rend());
+}
+
+std::string FormatGrouped(std::int64_t value, std::string_view separator) {
+  // The magnitude as unsigned, so that the most negative value has one too.
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  return Group(value < 0 ? "-" : "", Decimal(Uint128(magnitude)), separator);
+}
+
+std::string FormatGrouped(Uint128 value, std::string_view separator) {
+  return Group("", Decimal(value), separator);
 }
 
 }  // namespace vellorin::platform

@@ -6,7 +6,9 @@
 # never touched. Needs root only through scripts/install-deps.sh --tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+# Every core unless VELLORIN_JOBS says otherwise (for a shared machine).
+jobs=${VELLORIN_JOBS:-$(nproc)}
+export VELLORIN_JOBS=$jobs
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # The window that scripts/ci.d/gui-xvfb.sh starts: the normal build's.
 export VELLORIN_BIN=$PWD/build-test/app/vellorin

@@ -36,13 +36,6 @@ Places PlacesOf(const MirrorPlaces& places) {
   };
 }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 std::string SingleQuoted(const std::string& text) {
   // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
   // literal prepended to a temporary string.
@@ -64,15 +57,18 @@ std::string DolphinText(const std::string& caption, const std::string& icon,
 
 std::string NemoText(const std::string& caption, const std::string& icon,
                      const std::string& program) {
-  // Nemo expands "%" codes and reads "_" as a mnemonic in the name too.
-  const std::string name = ReplaceAll(ReplaceAll(caption, "%", "%%"), "_", "__");
-  return "[Nemo Action]\nName=" + KeyFileEscape(name) + "\nExec=" + DesktopExec(program, "%F") +
-         "\nIcon-Name=" + KeyFileEscape(icon) + "\nSelection=s\nExtensions=dir;\n";
+  // Nemo expands "%" codes in the name too. It puts the selection into Exec
+  // as text and splits the line like a shell: "%F" cuts a path at a newline,
+  // while "%U" gives the file URI, whose only character that would break the
+  // split, "'", is harmless inside double quotes.
+  const std::string name = MnemonicEscape(ReplaceAll(caption, "%", "%%"));
+  return "[Nemo Action]\nName=" + KeyFileEscape(name) + "\nExec=" + DesktopExec(program, "%U") +
+         "\nQuote=double\nIcon-Name=" + KeyFileEscape(icon) + "\nSelection=s\nExtensions=dir;\n";
 }
 
 std::string PcmanfmText(const std::string& caption, const std::string& icon,
                         const std::string& program) {
-  return "[Desktop Entry]\nType=Action\nName=" + KeyFileEscape(caption) +
+  return "[Desktop Entry]\nType=Action\nName=" + KeyFileEscape(MnemonicEscape(caption)) +
          "\nIcon=" + KeyFileEscape(icon) +
          "\nProfiles=onFolder;\n\n[X-Action-Profile onFolder]\nExec=" + DesktopExec(program, "%f") +
          "\nMimeTypes=inode/directory;\nSelectionCount==1\n";
@@ -117,8 +113,7 @@ bool RemoveScripts(const std::string& dir, const std::string& keep) {
   return ok;
 }
 
-bool WriteScript(const std::string& dir, const std::string& caption, const std::string& program) {
-  const std::string name = ScriptFileName(caption);
+bool WriteScript(const std::string& dir, const std::string& name, const std::string& program) {
   const std::string path = dir + "/" + name;
   bool ok = RemoveScripts(dir, name);
   struct stat info {};
@@ -128,8 +123,29 @@ bool WriteScript(const std::string& dir, const std::string& caption, const std::
 
 std::optional<ThunarAction> NoAction() { return std::nullopt; }
 
-// Merges ours into the user's uca.xml; with no file yet, into the system's,
-// so that its default actions stay.
+// What a uca.xml we create starts from: the system's, so that its default
+// actions stay, marked as ours.
+std::string ThunarSeed(const MirrorPlaces& places) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
+  for (const std::string& dir : places.config_dirs)
+    if (ReadWholeFile(dir + "/Thunar/uca.xml", &text)) break;
+  return MarkThunarSeed(text);
+}
+
+// true when text, our action taken out, is the seed and nothing else: a file
+// we created that nobody has changed since. Thunar drops the marker comment
+// whenever it saves the file itself.
+bool IsUnchangedSeed(const MirrorPlaces& places, const std::string& without_ours) {
+  bool changed = false;
+  const std::optional<std::string> seeded =
+      MergeThunarActions(ThunarSeed(places), ThunarAction{}, &changed);
+  const std::optional<std::string> removed =
+      seeded ? MergeThunarActions(*seeded, NoAction(), &changed) : std::nullopt;
+  return removed && *removed == without_ours;
+}
+
+// Merges ours into the user's uca.xml, or into a new one made from the seed.
+// Removing ours from a seeded file nobody changed deletes the file.
 bool UpdateThunar(const MirrorPlaces& places, const std::string& path,
                   const std::optional<ThunarAction>& ours) {
   std::string text;
@@ -138,14 +154,13 @@ bool UpdateThunar(const MirrorPlaces& places, const std::string& path,
     struct stat info {};
     if (lstat(path.c_str(), &info) == 0) return false;  // there, but unreadable
     if (!ours) return true;
-    text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
-    for (const std::string& dir : places.config_dirs)
-      if (ReadWholeFile(dir + "/Thunar/uca.xml", &text)) break;
+    text = ThunarSeed(places);
   }
   bool changed = false;
   std::optional<std::string> merged = MergeThunarActions(text, ours, &changed);
   if (!merged) return false;
   if (have_file && !changed) return true;
+  if (!ours && IsUnchangedSeed(places, *merged)) return RemoveFile(path);
   struct stat info {};
   const unsigned mode =
       have_file && stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;  // the user's
@@ -153,6 +168,13 @@ bool UpdateThunar(const MirrorPlaces& places, const std::string& path,
 }
 
 }  // namespace
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
 
 MirrorPlaces UserMirrorPlaces() {
   return MirrorPlaces{platform::DataHome(), platform::ConfigHome(), platform::ConfigDirs()};
@@ -199,7 +221,10 @@ std::string DesktopExec(const std::string& program_path, const std::string& fiel
 
 std::string ScriptText(const std::string& program_path) {
   // The managers' $1 loses characters of some names ("50% Ёж"); their path
-  // variable holds the exact full path followed by a newline.
+  // variable holds the exact full path followed by a newline. A newline in
+  // the name makes that ambiguous, and a remote folder has no path: then the
+  // URI variable, one URI a line with a newline written %0A, names it (the
+  // program takes a file:// URI and refuses others); $1 is for a run by hand.
   return std::string("#!/bin/sh\n") + kScriptMarker +
          "\n"
          "nl='\n"
@@ -208,15 +233,22 @@ std::string ScriptText(const std::string& program_path) {
          "p=${p%\"$nl\"}\n"
          "case \"$p\" in\n"
          "  \"\"|*\"$nl\"*)\n"
-         "    [ \"$#\" -ge 1 ] || exit 0\n"
-         "    case \"$1\" in /*) p=$1 ;; *) p=$PWD/$1 ;; esac ;;\n"
+         "    p=${CAJA_SCRIPT_SELECTED_URIS:-$NAUTILUS_SCRIPT_SELECTED_URIS}\n"
+         "    p=${p%\"$nl\"}\n"
+         "    case \"$p\" in\n"
+         "      \"\"|*\"$nl\"*)\n"
+         "        [ \"$#\" -ge 1 ] || exit 0\n"
+         "        case \"$1\" in /*) p=$1 ;; *) p=$PWD/$1 ;; esac ;;\n"
+         "    esac ;;\n"
          "esac\n"
          "exec " +
          SingleQuoted(program_path) + " \"$p\"\n";
 }
 
+std::string MnemonicEscape(const std::string& label) { return ReplaceAll(label, "_", "__"); }
+
 std::string ScriptFileName(const std::string& caption) {
-  std::string name = ReplaceAll(caption, "/", "\u2215");
+  std::string name = ReplaceAll(ReplaceAll(caption, "/", "\u2215"), "%", "\uFF05");
   if (!name.empty() && name[0] == '.') name.replace(0, 1, "\u2024");
   if (name.size() > 255) {
     std::size_t cut = 255;
@@ -239,11 +271,12 @@ bool FileManagerMirrors::Write(const std::string& caption, const std::string& pr
   const std::string& icon = places_.icon;
   const Places at = PlacesOf(places_);
   bool ok = WriteMirror(at.dolphin, DolphinText(shown, icon, program_path), 0755);
-  ok = WriteScript(at.nautilus_dir, shown, program_path) && ok;
+  // Nautilus reads "_" in a script's name as a mnemonic; Caja doubles it itself.
+  ok = WriteScript(at.nautilus_dir, ScriptFileName(MnemonicEscape(shown)), program_path) && ok;
   ok = WriteMirror(at.nemo, NemoText(shown, icon, program_path), 0644) && ok;
-  ok = UpdateThunar(places_, at.thunar, ThunarAction{shown, icon, ThunarCommand(program_path)}) &&
-       ok;
-  ok = WriteScript(at.caja_dir, shown, program_path) && ok;
+  const ThunarAction thunar{MnemonicEscape(shown), shown, icon, ThunarCommand(program_path)};
+  ok = UpdateThunar(places_, at.thunar, thunar) && ok;
+  ok = WriteScript(at.caja_dir, ScriptFileName(shown), program_path) && ok;
   ok = WriteMirror(at.pcmanfm, PcmanfmText(shown, icon, program_path), 0644) && ok;
   return ok;
 }

@@ -3,11 +3,19 @@
 // text and the program run with the chosen folder as its one argument.
 //
 //   Dolphin   $XDG_DATA_HOME/kio/servicemenus/vellorin-index.desktop (mode 755)
-//   Nautilus  $XDG_DATA_HOME/nautilus/scripts/<caption> (a script)
+//   Nautilus  $XDG_DATA_HOME/nautilus/scripts/<caption, "_" doubled> (a script)
 //   Nemo      $XDG_DATA_HOME/nemo/actions/vellorin-index.nemo_action
 //   Thunar    our <action> (unique-id vellorin-index) in $XDG_CONFIG_HOME/Thunar/uca.xml
 //   Caja      $XDG_CONFIG_HOME/caja/scripts/<caption> (the same script)
 //   PCManFM   $XDG_DATA_HOME/file-manager/actions/vellorin-index.desktop
+//
+// docs/file-managers.md gives each format's escaping rules.
+//
+// Nemo gets "%U", so that a folder name with a newline reaches the program
+// whole, as a file:// URI. Labels have "_" doubled where the manager reads it
+// as a mnemonic (not Caja's scripts, not Dolphin, which escape it themselves).
+// A uca.xml we made from the system's carries a marker comment; removing our
+// action from it deletes it while it holds nothing else.
 //
 // Every file is replaced atomically. The scripts carry a marker line, by
 // which the old one is found and removed when the caption changes; a file of
@@ -48,23 +56,34 @@ class FileManagerMirrors : public MenuMirror {
 
 // The pieces of the formats, for tests.
 
+// text with every from replaced by to, left to right.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
 // true when the mirrors cannot carry program_path (see Write).
 bool ProgramPathIsRefused(const std::string& program_path);
 // A key-file string value: "\" "\n" "\t" "\r" escaped, a leading blank as "\s".
 std::string KeyFileEscape(const std::string& text);
-// The Exec value running program_path with field_code ("%f", "%F") bare.
+// The Exec value running program_path with field_code ("%f", "%U") bare.
 std::string DesktopExec(const std::string& program_path, const std::string& field_code);
 // The script Nautilus and Caja run, taking the folder from their variables.
 std::string ScriptText(const std::string& program_path);
-// The script's file name for a caption: "/" becomes "∕", a leading "." "․",
-// cut to 255 bytes at a character boundary.
+// The script's file name for a label: "/" becomes "∕", "%" (which the
+// managers' launcher takes for a field code) "％", a leading "." "․"; cut to
+// 255 bytes at a character boundary.
 std::string ScriptFileName(const std::string& caption);
 // Thunar's command line: the program single-quoted, "%f" bare, "%" doubled.
 std::string ThunarCommand(const std::string& program_path);
+// A menu label for the GTK managers, which read "_x" as a mnemonic and "__"
+// as one "_".
+std::string MnemonicEscape(const std::string& label);
 
 struct ThunarAction {
-  std::string name, icon, command;
+  std::string name;         // the menu label (mnemonics escaped)
+  std::string description;  // shown as it is
+  std::string icon, command;
 };
+// text with the comment that marks a uca.xml as made by us put after its XML
+// declaration (or at its start).
+std::string MarkThunarSeed(const std::string& text);
 // existing uca.xml text with our action replaced by ours (or only removed
 // when ours is empty); nullopt when existing cannot be parsed. *changed tells
 // whether anything differs.

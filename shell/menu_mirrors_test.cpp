@@ -57,39 +57,145 @@ std::string RawValue(const std::string& text, const std::string& key) {
   return text.substr(at, text.find('\n', at) - at);
 }
 
+// What a GTK menu item shows for a label with mnemonics: "__" is one "_",
+// another "_" marks the next character and is not shown.
+std::string GtkShown(const std::string& label) {
+  std::string shown;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if (label[i] != '_') {
+      shown += label[i];
+    } else if (i + 1 < label.size() && label[i + 1] == '_') {
+      shown += '_';
+      ++i;
+    }
+  }
+  return shown;
+}
+
+// GLib's g_shell_quote: single quotes, "'" as '\''.
+std::string ShellQuoted(const std::string& text) {
+  return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+}
+
+// A file:// URI's path, its %XX escapes decoded; "<not a file URI>" else.
+std::string UriPath(const std::string& uri) {
+  if (uri.rfind("file://", 0) != 0) return "<not a file URI: " + uri + ">";
+  std::string path;
+  for (std::size_t i = 7; i < uri.size(); ++i) {
+    if (uri[i] == '%' && i + 2 < uri.size()) {
+      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += uri[i];
+    }
+  }
+  return path;
+}
+
 class MirrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path bin = dir_.path() / "bin it's \"q\" $HOME `id` \\x Ёж";
     program_ = (bin / "print args").string();
+    // The count and the arguments, each ended by a NUL: names may hold newlines.
     WriteText(program_,
               "#!/bin/sh\n"
-              "printf '%s\\n' \"$#\" > \"$VELLORIN_ARGS_OUT.tmp\"\n"
-              "printf '%s\\n' \"$@\" >> \"$VELLORIN_ARGS_OUT.tmp\"\n"
+              "printf '%s\\0' \"$#\" \"$@\" > \"$VELLORIN_ARGS_OUT.tmp\"\n"
               "mv \"$VELLORIN_ARGS_OUT.tmp\" \"$VELLORIN_ARGS_OUT\"\n");
     fs::permissions(program_, fs::perms::owner_all);
     folder_ = (dir_.path() / "50% Ёж it's \"q\" $(id) `id` \\ x").string();
     fs::create_directories(folder_);
     out_ = dir_ / "args.out";
     places_ = MirrorPlaces{dir_ / "data", dir_ / "config", {dir_ / "etc"}};
+    if (std::string(VELLORIN_DESKTOP_FILE_VALIDATE).empty() || std::string(VELLORIN_GIO).empty() ||
+        std::string(VELLORIN_XMLLINT).empty())
+      GTEST_FAIL() << "desktop-file-validate, gio and xmllint (desktop-file-utils, libglib2.0-bin, "
+                      "libxml2-utils) are needed";
   }
 
-  // What the program was started with by launch, one argument a line.
+  // What the program was started with by launch.
   Args Launched(const std::function<void()>& launch) {
     fs::remove(out_);
     launch();
     for (int i = 0; i < 200 && !fs::exists(out_); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     const std::string text = ReadText(out_);
-    Args lines;
+    Args fields;
     for (std::size_t at = 0; at < text.size();) {
-      std::size_t end = text.find('\n', at);
-      lines.push_back(text.substr(at, end - at));
+      std::size_t end = text.find('\0', at);
+      if (end == std::string::npos) return {"<not run or bad output>"};
+      fields.push_back(text.substr(at, end - at));
       at = end + 1;
     }
-    if (lines.empty() || lines[0] != std::to_string(lines.size() - 1))
+    if (fields.empty() || fields[0] != std::to_string(fields.size() - 1))
       return {"<not run or bad output>"};
-    return Args(lines.begin() + 1, lines.end());
+    return Args(fields.begin() + 1, fields.end());
+  }
+
+  // An application entry with name and exec as written in a key file,
+  // launched by GLib with files; what the program got.
+  Args GioLaunched(const std::string& name, const std::string& exec, const Args& files = {},
+                   const Args& env = {}, const std::string& cwd = "/") {
+    const std::string probe = dir_ / "probe.desktop";
+    WriteText(probe, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n");
+    Args argv{VELLORIN_GIO, "launch", probe};
+    argv.insert(argv.end(), files.begin(), files.end());
+    Args full_env = env;
+    full_env.push_back(Env());
+    return Launched([&] { RunProgram(argv, full_env, cwd); });
+  }
+
+  // A key file's Name as GLib reads it: through "%c", which passes it on.
+  std::string GlibName(const std::string& key_file) {
+    const Args got = GioLaunched(RawValue(ReadText(key_file), "Name"), DesktopExec(program_, "%c"));
+    return got.size() == 1 ? got[0] : "<bad launch of " + key_file + ">";
+  }
+
+  // GLib's URI of a local path, as the file managers get it.
+  std::string FileUri(const std::string& path) {
+    std::string info;
+    RunProgram({VELLORIN_GIO, "info", "-a", "standard::name", path}, {}, "/", &info);
+    const std::size_t at = info.find("\nuri: ");
+    if (at == std::string::npos) return "<no URI for " + path + ">";
+    return info.substr(at + 6, info.find('\n', at + 1) - at - 6);
+  }
+
+  // Nemo's own expansion: its "%U" becomes the URI, in double quotes with
+  // Quote=double; GLib's shell-like split of the line then gives the
+  // program's arguments. (Doubled, the "%" escapes of the URI pass GLib's
+  // launcher, which expands "%" codes before it splits.)
+  Args NemoLaunched(const std::string& folder) {
+    const std::string text = ReadText(Nemo());
+    const std::string quote = RawValue(text, "Quote") == "double" ? "\"" : "";
+    const std::string line =
+        ReplaceAll(RawValue(text, "Exec"), "%U", quote + FileUri(folder) + quote);
+    return GioLaunched("Probe", ReplaceAll(line, "%", "%%"));
+  }
+
+  // A script run the way Nautilus and Caja run it: its path and each argument
+  // in single quotes, as a command line that GLib expands and runs.
+  Args ScriptLaunched(const std::string& script, const Args& args, const Args& env,
+                      const std::string& cwd) {
+    std::string line = ShellQuoted(script);
+    for (const std::string& arg : args) line += " " + ShellQuoted(arg);
+    return GioLaunched("Script", KeyFileEscape(line + " %f"), {}, env, cwd);
+  }
+
+  // The one file in dir: a script's name.
+  static std::string OnlyFileIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(dir)) names.push_back(item.path().filename());
+    return names.size() == 1 ? names[0] : "<" + std::to_string(names.size()) + " files>";
+  }
+
+  // A field of our action in uca.xml as an XML parser reads it.
+  std::string ThunarField(const std::string& field) {
+    std::string value;
+    RunProgram({VELLORIN_XMLLINT, "--xpath",
+                "string(//action[unique-id='vellorin-index']/" + field + ")", Thunar()},
+               {}, "/", &value);
+    if (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
   }
 
   std::string Env() const { return "VELLORIN_ARGS_OUT=" + out_; }
@@ -104,12 +210,11 @@ class MirrorTest : public ::testing::Test {
     return places_.data_home + "/file-manager/actions/vellorin-index.desktop";
   }
   std::string Thunar() const { return places_.config_home + "/Thunar/uca.xml"; }
-  std::string NautilusScript(const std::string& name) const {
-    return places_.data_home + "/nautilus/scripts/" + name;
-  }
-  std::string CajaScript(const std::string& name) const {
-    return places_.config_home + "/caja/scripts/" + name;
-  }
+  std::string SystemThunar() const { return places_.config_dirs[0] + "/Thunar/uca.xml"; }
+  std::string NautilusDir() const { return places_.data_home + "/nautilus/scripts"; }
+  std::string CajaDir() const { return places_.config_home + "/caja/scripts"; }
+  std::string NautilusScript(const std::string& name) const { return NautilusDir() + "/" + name; }
+  std::string CajaScript(const std::string& name) const { return CajaDir() + "/" + name; }
 
   TestDir dir_;
   std::string program_, folder_, out_;
@@ -130,6 +235,7 @@ TEST(MirrorFormatTest, ExecQuotingFollowsTheDesktopEntryRules) {
   for (const auto& c : cases) EXPECT_EQ(DesktopExec(c.path, "%f"), c.exec) << c.path;
   EXPECT_EQ(KeyFileEscape(" lead\\ \nx\ry"), "\\slead\\\\ \\nx\\ry");
   EXPECT_EQ(ThunarCommand("/it's/v"), "'/it'\\''s/v' %f");
+  EXPECT_EQ(MnemonicEscape("_a__b_"), "__a____b__");
 }
 
 TEST(MirrorFormatTest, RefusedProgramPaths) {
@@ -147,6 +253,7 @@ TEST(MirrorFormatTest, ScriptNamesAreSafeFileNames) {
       {"a/b", "a\u2215b"},
       {".hidden", "\u2024hidden"},
       {"..", "\u2024."},
+      {"50% s_x %%", "50\uFF05 s_x \uFF05\uFF05"},  // no "%" for the launcher to expand
       {std::string(300, 'x'), std::string(255, 'x')},
       {"x" + std::string(200, 'a') +
            std::string(60, 'z').replace(0, 60, "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"),
@@ -171,7 +278,7 @@ TEST_F(MirrorTest, FilesFollowTheManagersFormats) {
   EXPECT_EQ(fs::status(Dolphin()).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
   EXPECT_EQ(ReadText(Nemo()),
             "[Nemo Action]\nName=Создать Индекс\nExec=\"/opt/vellorin/bin/vellorin\" "
-            "%F\nIcon-Name=vellorin\n"
+            "%U\nQuote=double\nIcon-Name=vellorin\n"
             "Selection=s\nExtensions=dir;\n");
   EXPECT_EQ(
       ReadText(Pcmanfm()),
@@ -194,88 +301,151 @@ TEST_F(MirrorTest, FilesFollowTheManagersFormats) {
     EXPECT_NE(uca.find(part), std::string::npos) << part << " in\n" << uca;
 }
 
-TEST_F(MirrorTest, HostileNamesReachTheProgramAsOneExactArgument) {
+TEST_F(MirrorTest, HostileCaptionsShowAsTypedInEveryManager) {
+  // script: the scripts' names, "%" and "/" replaced by look-alikes.
+  const struct {
+    std::string caption, script;
+  } cases[] = {
+      {caption_, "Ёж's \"index\" $HOME `id` \\ 100％ _x_"},
+      {"Индекс \"Ёж\" 50% s_x 'q'", "Индекс \"Ёж\" 50％ s_x 'q'"},
+      {"a__b _ c_ _", "a__b _ c_ _"},                                          // mnemonics
+      {"%f %F %u %U %c %k %i %% 5%", "％f ％F ％u ％U ％c ％k ％i ％％ 5％"},  // field codes
+      {" lead/slash & amp", " lead∕slash & amp"},
+  };
+  const std::string parent = fs::path(folder_).parent_path().string();
+  const std::string base = fs::path(folder_).filename().string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    FileManagerMirrors mirrors(places_);
+    ASSERT_TRUE(mirrors.Write(c.caption, program_));
+    // Dolphin's menu doubles "&" itself; Nemo expands "%" codes, then GTK
+    // reads mnemonics; PCManFM, Thunar and Nautilus: GTK's mnemonics alone;
+    // Caja doubles "_" in a script's name itself.
+    EXPECT_EQ(GlibName(Dolphin()), c.caption) << "Dolphin";
+    EXPECT_EQ(GtkShown(ReplaceAll(GlibName(Nemo()), "%%", "%")), c.caption) << "Nemo";
+    EXPECT_EQ(GtkShown(GlibName(Pcmanfm())), c.caption) << "PCManFM";
+    EXPECT_EQ(GtkShown(ThunarField("name")), c.caption) << "Thunar";
+    EXPECT_EQ(ThunarField("description"), c.caption) << "Thunar's tooltip";
+    EXPECT_EQ(GtkShown(OnlyFileIn(NautilusDir())), c.script) << "Nautilus";
+    EXPECT_EQ(OnlyFileIn(CajaDir()), c.script) << "Caja";
+    // The managers' launcher expands "%" codes in the script's path too.
+    EXPECT_EQ(ScriptLaunched(NautilusScript(OnlyFileIn(NautilusDir())), {base},
+                             {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder_ + "\n"}, parent),
+              Args{folder_})
+        << "Nautilus";
+    EXPECT_EQ(ScriptLaunched(CajaScript(OnlyFileIn(CajaDir())), {base},
+                             {"CAJA_SCRIPT_SELECTED_FILE_PATHS=" + folder_ + "\n"}, parent),
+              Args{folder_})
+        << "Caja";
+  }
+}
+
+TEST_F(MirrorTest, HostileFoldersReachTheProgramAsOneExactArgument) {
   FileManagerMirrors mirrors(places_);
   ASSERT_TRUE(mirrors.Write(caption_, program_));
-
-  // Dolphin, Nemo and PCManFM: our Name and Exec in an application entry
-  // that desktop-file-validate checks and GLib's launcher runs.
-  if (std::string(VELLORIN_DESKTOP_FILE_VALIDATE).empty() || std::string(VELLORIN_GIO).empty())
-    GTEST_FAIL() << "desktop-file-validate and gio (desktop-file-utils, libglib2.0-bin) are needed";
-  const struct {
-    std::string file, name_key;
-  } entries[] = {{Dolphin(), "Name"}, {Nemo(), "Name"}, {Pcmanfm(), "Name"}};
-  for (const auto& e : entries) {
-    SCOPED_TRACE(e.file);
-    const std::string text = ReadText(e.file);
+  const std::string nautilus = NautilusScript(OnlyFileIn(NautilusDir()));
+  const std::string caja = CajaScript(OnlyFileIn(CajaDir()));
+  EXPECT_EQ(RunProgram({"/bin/sh", "-n", nautilus}), 0);
+  EXPECT_EQ(ReadText(nautilus), ReadText(caja));
+  // Our Name and Exec in an application entry that desktop-file-validate
+  // checks; GLib's launcher stands in for each manager's.
+  for (const std::string& file : {Dolphin(), Nemo(), Pcmanfm()}) {
+    const std::string text = ReadText(file);
     const std::string probe = dir_ / "probe.desktop";
-    WriteText(probe, "[Desktop Entry]\nType=Application\nName=" + RawValue(text, e.name_key) +
+    WriteText(probe, "[Desktop Entry]\nType=Application\nName=" + RawValue(text, "Name") +
                          "\nExec=" + RawValue(text, "Exec") + "\n");
     std::string report;
     EXPECT_EQ(RunProgram({VELLORIN_DESKTOP_FILE_VALIDATE, probe}, {}, "/", &report), 0) << report;
-    EXPECT_EQ(report, "");
-    EXPECT_EQ(Launched([&] {
-                RunProgram({VELLORIN_GIO, "launch", probe, folder_}, {Env()});
-              }),
-              Args{folder_});
+    EXPECT_EQ(report, "") << file;
   }
-
-  // Thunar: the command as Thunar runs it, its %f replaced by the folder in
-  // single quotes, through /bin/sh -c.
   std::string lint;
   EXPECT_EQ(RunProgram({VELLORIN_XMLLINT, "--noout", Thunar()}, {}, "/", &lint), 0) << lint;
-  std::string command, name;
-  RunProgram({VELLORIN_XMLLINT, "--xpath", "string(//action[unique-id='vellorin-index']/command)",
-              Thunar()},
-             {}, "/", &command);
-  RunProgram(
-      {VELLORIN_XMLLINT, "--xpath", "string(//action[unique-id='vellorin-index']/name)", Thunar()},
-      {}, "/", &name);
-  for (std::string* text : {&command, &name})
-    if (!text->empty() && text->back() == '\n') text->pop_back();
-  EXPECT_EQ(name, caption_);
-  std::string line;
-  for (std::size_t i = 0; i < command.size(); ++i) {
-    if (command[i] == '%' && i + 1 < command.size()) {
-      ++i;
-      if (command[i] == 'f') {
-        line += "'";
-        for (char c : folder_) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        line += "'";
+
+  const std::string folders[] = {
+      folder_,
+      (dir_.path() / "ends with dq\"").string(),
+      (dir_.path() / "new\nline").string(),
+      (dir_.path() / "new\nline 50% x").string(),
+  };
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    fs::create_directories(folder);
+    const std::string parent = fs::path(folder).parent_path().string();
+    const std::string base = fs::path(folder).filename().string();
+    for (const std::string& file : {Dolphin(), Pcmanfm()}) {
+      EXPECT_EQ(GioLaunched("Probe", RawValue(ReadText(file), "Exec"), {folder}), Args{folder})
+          << file;
+    }
+    // Nemo gets the folder's URI, which stays whole whatever the name holds.
+    const Args nemo = NemoLaunched(folder);
+    ASSERT_EQ(nemo.size(), 1u) << "Nemo";
+    EXPECT_EQ(UriPath(nemo[0]), folder) << "Nemo: " << nemo[0];
+
+    // Thunar: the command as Thunar runs it, its %f replaced by the folder in
+    // single quotes, "%%" by "%".
+    const std::string command = ThunarField("command");
+    std::string line;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+      if (command[i] == '%' && i + 1 < command.size()) {
+        ++i;
+        line += command[i] == 'f' ? ShellQuoted(folder) : std::string(1, command[i]);
       } else {
         line += command[i];
       }
-    } else {
-      line += command[i];
     }
-  }
-  EXPECT_EQ(Launched([&] { RunProgram({"/bin/sh", "-c", line}, {Env()}); }), Args{folder_}) << line;
+    EXPECT_EQ(Launched([&] {
+                RunProgram({"/bin/sh", "-c", line}, {Env()});
+              }),
+              Args{folder})
+        << "Thunar: " << line;
 
-  // Nautilus and Caja: the script with what each manager sets.
+    // Nautilus and Caja: what each sets, the folder's name as $1, in the
+    // folder's parent. A newline in the name makes the path variable
+    // ambiguous: the script passes the URI then.
+    const std::string uri = FileUri(folder);
+    const Args expected{folder.find('\n') == std::string::npos ? folder : uri};
+    const struct {
+      const char* name;
+      std::string script;
+      Args env;
+    } runs[] = {
+        {"Nautilus",
+         nautilus,
+         {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder + "\n",
+          "NAUTILUS_SCRIPT_SELECTED_URIS=" + uri + "\n"}},
+        {"Caja",
+         caja,
+         {"CAJA_SCRIPT_SELECTED_FILE_PATHS=" + folder + "\n",
+          "CAJA_SCRIPT_SELECTED_URIS=" + uri + "\n", "NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=x\n",
+          "NAUTILUS_SCRIPT_SELECTED_URIS=file:///x\n"}},
+    };
+    for (const auto& r : runs)
+      EXPECT_EQ(ScriptLaunched(r.script, {base}, r.env, parent), expected) << r.name;
+  }
+
+  // A remote folder: no path, its URI, which the program refuses, never a
+  // local folder of the same name.
+  EXPECT_EQ(ScriptLaunched(nautilus, {"Music"}, {"NAUTILUS_SCRIPT_SELECTED_URIS=sftp://h/Music\n"},
+                           dir_.path()),
+            Args{"sftp://h/Music"});
+
+  // The script run by hand, or with a selection of two: $1 it is.
   const std::string parent = fs::path(folder_).parent_path().string();
   const std::string base = fs::path(folder_).filename().string();
-  const std::string nautilus = NautilusScript(ScriptFileName(caption_));
-  const std::string caja = CajaScript(ScriptFileName(caption_));
-  EXPECT_EQ(RunProgram({"/bin/sh", "-n", nautilus}), 0);
-  EXPECT_EQ(ReadText(nautilus), ReadText(caja));
   const struct {
     const char* name;
-    std::string script;
     Args env, args;
-  } runs[] = {
-      {"Nautilus", nautilus, {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder_ + "\n"}, {"50 Ёж"}},
-      {"Caja",
-       caja,
-       {"CAJA_SCRIPT_SELECTED_FILE_PATHS=" + folder_ + "\n",
-        "NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=x\n"},
+  } by_hand[] = {
+      {"relative $1", {}, {base}},
+      {"absolute $1", {}, {folder_}},
+      {"two selected",
+       {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=/a\n/b\n",
+        "NAUTILUS_SCRIPT_SELECTED_URIS=file:///a\nfile:///b\n"},
        {base}},
-      {"no variable, relative $1", caja, {}, {base}},
-      {"no variable, absolute $1", nautilus, {}, {folder_}},
-      {"two selected", nautilus, {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=/a\n/b\n"}, {base}},
   };
-  for (const auto& r : runs) {
+  for (const auto& r : by_hand) {
     SCOPED_TRACE(r.name);
-    Args argv{r.script};
+    Args argv{nautilus};
     argv.insert(argv.end(), r.args.begin(), r.args.end());
     Args env = r.env;
     env.push_back(Env());
@@ -351,7 +521,7 @@ TEST(ThunarMergeTest, OursIsAddedOnceAndRemovedCleanly) {
            "\n</actions>\n",
        "<actions>\n<action><unique-id>b</unique-id></action>\n</actions>\n"},
   };
-  const ThunarAction ours{"New & <name>", "vellorin", "'/opt/v' %f"};
+  const ThunarAction ours{"New & <name>", "New & <name>", "vellorin", "'/opt/v' %f"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base);
     bool changed = false;
@@ -374,6 +544,98 @@ TEST_F(MirrorTest, ThunarStartsFromTheSystemActions) {
   const std::string merged = ReadText(Thunar());
   EXPECT_NE(merged.find("<name>Open Terminal Here</name>"), std::string::npos) << merged;
   EXPECT_NE(merged.find("<name>Index</name>"), std::string::npos) << merged;
+}
+
+// Shaped like the system's own: a declaration, an internal DTD, no newline
+// at the end.
+const char kSystemActions[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE actions [\n"
+    "  <!ELEMENT actions (action)+>\n"
+    "  <!ELEMENT name (#PCDATA)>\n"
+    "  <!ATTLIST name xml:lang CDATA #IMPLIED>\n"
+    "]>\n"
+    "<actions>\n"
+    "\n"
+    "  <action>\n"
+    "    <icon>utilities-terminal</icon>\n"
+    "    <patterns>*</patterns>\n"
+    "    <name>Open Terminal Here</name>\n"
+    "    <name xml:lang=\"ru\">Открыть терминал здесь</name>\n"
+    "    <unique-id>1234-1</unique-id>\n"
+    "    <command>exo-open --working-directory %f --launch TerminalEmulator</command>\n"
+    "    <startup-notify/>\n"
+    "    <directories/>\n"
+    "  </action>\n"
+    "\n"
+    "</actions>";
+
+// text without the lines of our action.
+std::string WithoutOurAction(const std::string& text) {
+  const std::size_t id = text.find("<unique-id>vellorin-index</unique-id>");
+  if (id == std::string::npos) return "<no action of ours>";
+  const std::size_t begin = text.rfind("\n", text.rfind("<action>", id)) + 1;
+  const std::size_t end = text.find("</action>\n", id) + std::string("</action>\n").size();
+  return text.substr(0, begin) + text.substr(end);
+}
+
+TEST_F(MirrorTest, RemoveDeletesTheThunarFileItMadeWhileNothingElseChanged) {
+  for (const std::string& system : {std::string(kSystemActions), std::string()}) {
+    SCOPED_TRACE(system.empty() ? "no system file" : "from the system's file");
+    fs::remove(Thunar());
+    fs::remove(SystemThunar());
+    if (!system.empty()) WriteText(SystemThunar(), system);
+    FileManagerMirrors mirrors(places_);
+    ASSERT_TRUE(mirrors.Write("One", "/opt/v"));
+    ASSERT_TRUE(mirrors.Write("Two", "/opt/w"));  // a new caption, a moved program
+    ASSERT_TRUE(mirrors.Write("Two", "/opt/w"));
+    std::string lint;
+    EXPECT_EQ(RunProgram({VELLORIN_XMLLINT, "--noout", Thunar()}, {}, "/", &lint), 0) << lint;
+    EXPECT_EQ(ReadText(Thunar()).find("Open Terminal Here") != std::string::npos, !system.empty());
+    EXPECT_EQ(ThunarField("name"), "Two");
+    ASSERT_TRUE(mirrors.Remove());
+    EXPECT_FALSE(fs::exists(Thunar()));
+    EXPECT_EQ(ReadText(SystemThunar()), system);
+  }
+}
+
+TEST_F(MirrorTest, AThunarFileWithOtherChangesKeepsEveryByteButOurAction) {
+  const std::string own_action =
+      "<action><name>mine</name><unique-id>m-1</unique-id><command>x %f</command></action>\n";
+  const struct {
+    const char* name;
+    bool seeded;  // made by us from the system's file
+    std::function<void(std::string*)> change;
+  } cases[] = {
+      {"an action added by hand", true,
+       [&](std::string* text) { text->insert(text->rfind("</actions>"), own_action); }},
+      {"saved by Thunar, which drops comments", true,
+       [](std::string* text) {
+         const std::size_t begin = text->find("<!--"), end = text->find("-->\n", begin);
+         text->erase(begin, end + 4 - begin);
+       }},
+      {"the system's file changed since", true,
+       [this](std::string*) {
+         WriteText(SystemThunar(), ReplaceAll(kSystemActions, "1234", "9"));
+       }},
+      {"the user's own, the same as the system's", false, [](std::string*) {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(SystemThunar(), kSystemActions);
+    fs::remove(Thunar());
+    if (!c.seeded) WriteText(Thunar(), kSystemActions);
+    FileManagerMirrors mirrors(places_);
+    ASSERT_TRUE(mirrors.Write("Index", "/opt/v"));
+    std::string text = ReadText(Thunar());
+    c.change(&text);
+    WriteText(Thunar(), text);
+    ASSERT_TRUE(mirrors.Remove());
+    EXPECT_EQ(ReadText(Thunar()), WithoutOurAction(text));
+    if (!c.seeded) {
+      EXPECT_EQ(ReadText(Thunar()), kSystemActions);
+    }
+  }
 }
 
 TEST_F(MirrorTest, ADamagedThunarFileIsLeftAloneAndReported) {

@@ -4,6 +4,7 @@
 
 #include "platform/app_info.h"
 #include "platform/encoding.h"
+#include "platform/utf8.h"
 #include "shell/user_menu.h"
 
 namespace vellorin::shell {
@@ -31,6 +32,17 @@ std::string ReadFullCaption(KeyStore& keys) {
       size <= 0)
     return "";
   return SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
+}
+
+// The caption's length as the caption field counts it: UTF-16 code units.
+std::size_t FieldLength(const std::string& utf8) {
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const platform::Utf8Unit unit = platform::DecodeUtf8(utf8, at);
+    units += unit.valid && unit.value > 0xFFFF ? 2 : 1;
+    at += unit.length;
+  }
+  return units;
 }
 
 }  // namespace
@@ -119,7 +131,11 @@ std::string GetMenuItemName(const MenuContext& context) {
   long sum = keys.RegQueryValueA(shell, platform::kAppTitle, buffer.data(), &size);
   sum += keys.RegCloseKey(shell);
   if (sum != 0 || size <= 0) return "";
-  return SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
+  std::string caption =
+      SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
+  // A caption the field cannot hold whole counts as none, so that the field
+  // keeps its own text rather than a cut one that a create would store.
+  return FieldLength(caption) <= kCaptionMaxLength ? caption : "";
 }
 
 bool CreateMenuItem(const std::string& caption) {

@@ -8,6 +8,7 @@
 // show (see menu_mirrors.h). None of these functions shows a message.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "shell/key_store.h"
@@ -44,7 +45,8 @@ bool RemoveMenuItem(const MenuContext& context);
 // false when there is no entry (nothing is created then) or a write failed.
 bool UpdateMenuCommand(const MenuContext& context);
 // The entry's caption in UTF-8; "" when there is none, it is empty, it does
-// not fit kCaptionBufferBytes or a call fails.
+// not fit kCaptionBufferBytes or the caption field (more than
+// kCaptionMaxLength characters), or a call fails.
 std::string GetMenuItemName(const MenuContext& context);
 
 // The same on the current user's real store and the running program; the
@@ -58,8 +60,12 @@ std::string GetMenuItemName();
 // The folder of the running program file with one trailing separator.
 std::string AppFolder();
 
-// GetMenuItemName's buffer: 127 characters of the system encoding and the
-// NUL (509 bytes where that is UTF-8, 128 in a single-byte ANSI code page).
+// The caption field's limit, in its characters: UTF-16 code units.
+inline constexpr std::size_t kCaptionMaxLength = 127;
+
+// GetMenuItemName's buffer: kCaptionMaxLength characters of the system
+// encoding and the NUL (382 bytes where that is UTF-8, at most 3 bytes a
+// UTF-16 code unit; 128 in a single-byte ANSI code page).
 extern const long kCaptionBufferBytes;
 
 // The command text the entry holds for program_path (native): "<program>" "%1"

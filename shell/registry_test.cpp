@@ -199,26 +199,45 @@ TEST_F(RegistryTest, FailedRemoveKeepsTheMirrors) {
   }
 }
 
-TEST_F(RegistryTest, MenuItemNameFitsTheBufferOrReadsEmpty) {
-  EXPECT_EQ(kCaptionBufferBytes, 127 * 4 + 1);
+TEST_F(RegistryTest, MenuItemNameReadsEmptyUnlessTheCaptionFieldHoldsItWhole) {
+  EXPECT_EQ(kCaptionBufferBytes, 127 * 3 + 1);
   EXPECT_EQ(GetMenuItemName(context_), "") << "no entry";
-  std::string cyrillic, four_byte;
-  for (int i = 0; i < 127; ++i) cyrillic += "Ж", four_byte += "🦔";
+  const auto times = [](int n, const std::string& piece) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  // The field counts UTF-16 code units: "€" one in 3 bytes, "🦔" two in 4.
   const struct {
-    std::string stored, read;
+    std::string stored;
+    bool read;
   } cases[] = {
-      {"", ""},
-      {"Создать Индекс", "Создать Индекс"},
-      {cyrillic, cyrillic},
-      {four_byte, four_byte},
-      {four_byte + "x", ""},  // 509 bytes and the NUL do not fit
+      {"", true},
+      {"Создать Индекс", true},
+      {times(127, "x"), true},
+      {times(128, "x"), false},
+      {times(127, "Ж"), true},
+      {times(128, "Ж"), false},  // 256 bytes: fits the buffer, not the field
+      {times(127, "€"), true},   // 381 bytes, the most the field holds
+      {times(63, "🦔") + "x", true},
+      {times(64, "🦔"), false},
+      {times(127, "🦔"), false},
+      {times(127, "€") + "x", false},  // does not fit the buffer either
   };
   for (const auto& c : cases) {
     ASSERT_EQ(store_.RegSetValueA(kClassesRoot, kEntry, kRegSz, c.stored, 0), kErrorSuccess);
-    EXPECT_EQ(GetMenuItemName(context_), c.read) << c.stored.size() << " bytes";
+    EXPECT_EQ(GetMenuItemName(context_), c.read ? c.stored : "") << c.stored.size() << " bytes";
   }
   keys_.fail_at = static_cast<int>(keys_.log.size()) + 2;  // the close after the query
+  ASSERT_EQ(store_.RegSetValueA(kClassesRoot, kEntry, kRegSz, "Индекс", 0), kErrorSuccess);
   EXPECT_EQ(GetMenuItemName(context_), "");
+}
+
+TEST_F(RegistryTest, TheMirrorsShowTheWholeCaptionWhateverItsLength) {
+  const std::string caption(300, 'x');
+  ASSERT_TRUE(CreateMenuItem(context_, caption));
+  EXPECT_EQ(GetMenuItemName(context_), "");
+  EXPECT_EQ(mirror_.calls, (std::vector<std::string>{"write " + caption + " | " + kProgram}));
 }
 
 TEST(UserRegistryTest, PlainFunctionsUseTheUsersFoldersAndTheRunningProgram) {

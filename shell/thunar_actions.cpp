@@ -13,6 +13,9 @@ namespace vellorin::shell {
 namespace {
 
 constexpr char kUniqueId[] = "vellorin-index";
+constexpr char kSeedMarker[] =
+    "<!-- Made by Vellorin from the system's actions: Vellorin deletes this file when it removes "
+    "its action and nothing else has changed. -->";
 
 struct Span {
   qsizetype begin = 0, end = 0;
@@ -101,7 +104,7 @@ QString ActionText(const ThunarAction& ours) {
   field("submenu", "");
   field("unique-id", kUniqueId);
   field("command", ours.command);
-  field("description", ours.name);
+  field("description", ours.description);
   field("range", "1-1");
   field("patterns", "*");
   writer.writeCharacters(QStringLiteral("\n\t"));
@@ -112,6 +115,18 @@ QString ActionText(const ThunarAction& ours) {
 }
 
 }  // namespace
+
+std::string MarkThunarSeed(const std::string& text) {
+  const std::size_t declaration_end =
+      text.rfind("<?xml", 0) == 0 ? text.find("?>") : std::string::npos;
+  std::string marked = text;
+  if (declaration_end == std::string::npos) {
+    marked.insert(0, std::string(kSeedMarker) + "\n");
+  } else {
+    marked.insert(declaration_end + 2, std::string("\n") + kSeedMarker);
+  }
+  return marked;
+}
 
 std::optional<std::string> MergeThunarActions(const std::string& existing,
                                               const std::optional<ThunarAction>& ours,

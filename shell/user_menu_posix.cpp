@@ -8,8 +8,9 @@
 
 namespace vellorin::shell {
 
-// 127 characters of UTF-8, up to 4 bytes each, and the NUL.
-const long kCaptionBufferBytes = 127 * 4 + 1;
+// 127 UTF-16 code units of UTF-8, up to 3 bytes each (a 4-byte character
+// takes two units), and the NUL.
+const long kCaptionBufferBytes = static_cast<long>(kCaptionMaxLength) * 3 + 1;
 
 std::unique_ptr<KeyStore> OpenUserKeyStore() {
   return std::make_unique<FileKeyStore>(

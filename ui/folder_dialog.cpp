@@ -1,6 +1,9 @@
 #include "ui/folder_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QUrl>
@@ -25,18 +28,35 @@ QString LocalFolderOf(const QUrl& chosen) {
   return chosen.isLocalFile() ? chosen.toLocalFile() : QString();
 }
 
-QString BrowseForFolder(QWidget* owner, const QString& prompt) {
-  // No folder is preselected; offering only "file" keeps the choice local
-  // where the chooser honours it, and LocalFolderOf drops any other.
-  QFileDialog dialog(owner, prompt);
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setOption(QFileDialog::ShowDirsOnly);
-  dialog.setSupportedSchemes({QStringLiteral("file")});
+std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* owner, const QString& prompt,
+                                              const QString& start) {
+  // Offering only "file" keeps the choice local where the chooser honours
+  // it, and LocalFolderOf drops any other.
+  auto dialog = std::make_unique<QFileDialog>(owner, prompt);
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOption(QFileDialog::ShowDirsOnly);
+  dialog->setSupportedSchemes({QStringLiteral("file")});
+  if (!start.isEmpty() && QFileInfo(start).isDir()) dialog->setDirectory(start);
+  // Qt's own picker is larger than a small screen; it is resizable and lays
+  // itself out in what it gets.
+  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    const QSize room = screen->availableSize() * 9 / 10;
+    dialog->resize(
+        dialog->sizeHint().boundedTo(room).expandedTo(dialog->minimumSizeHint().boundedTo(room)));
+    dialog->setMaximumSize(screen->availableSize());
+  }
+  return dialog;
+}
+
+QString BrowseForFolder(QWidget* owner, const QString& prompt, const QString& start) {
+  const std::unique_ptr<QFileDialog> dialog = MakeFolderDialog(owner, prompt, start);
   // Once shown: Qt's own picker makes its widgets only then.
+  QFileDialog* shown = dialog.get();
   QMetaObject::invokeMethod(
-      &dialog, [&dialog] { FitColumnsToContents(dialog); }, Qt::QueuedConnection);
-  if (dialog.exec() != QDialog::Accepted) return QString();
-  return LocalFolderOf(dialog.selectedUrls().value(0));
+      shown, [shown] { FitColumnsToContents(*shown); }, Qt::QueuedConnection);
+  if (dialog->exec() != QDialog::Accepted) return QString();
+  return LocalFolderOf(dialog->selectedUrls().value(0));
 }
 
 }  // namespace vellorin::ui

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -64,6 +66,24 @@ TEST(BrowseForFolder, QtsOwnPickerIsRussianWithColumnsThatFit) {
   EXPECT_EQ(BrowseForFolder(nullptr, "Выберите папку"), "");
   EXPECT_TRUE(checked);
   QDir::setCurrent(previous);
+}
+
+TEST(MakeFolderDialog, OpensAtTheFolderShownAndFitsTheScreen) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + QStringLiteral("/Песни");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // (Where it opens otherwise is Qt's choice: the folder it last showed.)
+  for (const QString& start : {folder, folder + "/gone", QString()}) {
+    SCOPED_TRACE(start.toStdString());
+    const auto dialog = MakeFolderDialog(nullptr, "Выберите папку", start);
+    if (start == folder) {
+      EXPECT_EQ(dialog->directory().absolutePath(), QDir(folder).absolutePath());
+    }
+    const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+    EXPECT_LE(dialog->width(), screen.width());
+    EXPECT_LE(dialog->height(), screen.height());
+    EXPECT_LE(dialog->maximumWidth(), screen.width());
+  }
 }
 
 }  // namespace

@@ -1,36 +1,45 @@
-// Renders the two windows in their main states to PNG files, so the layout can
-// be looked at without a desktop:
+// Renders the windows in their main states to PNG files, so the layout can be
+// looked at without a desktop:
 //   vellorin-render-windows OUTDIR [FONT]
-// writes OUTDIR/main-ready.png, main-running.png and options.png. FONT is a
-// QFont description such as "DejaVu Sans,12". Each picture has the window's
-// caption drawn above its client area, as a title bar would show it.
+// writes OUTDIR/main-ready.png, main-running.png, options.png and picker.png.
+// FONT is a QFont description such as "DejaVu Sans,12". Each picture has the
+// window's caption drawn above what the window shows, as a title bar would,
+// and is as large as the window is on the screen (in device pixels). Prints
+// each window's size beside the screen's available area.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFont>
-#include <QCheckBox>
 #include <QPainter>
-#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "settings/memory_store.h"
-#include "ui/frm_main.h"
-#include "ui/frm_options.h"
+#include "ui/folder_dialog.h"
+#include "ui/hooked_file_system.h"
+#include "ui/main_window.h"
+#include "ui/options_window.h"
+#include "ui/qt_window_view.h"
 #include "ui/resources.h"
-#include "ui/window_context.h"
 
 namespace {
 
 using namespace vellorin;
 
 bool Save(QWidget& window, const QString& path) {
-  // In device pixels, so a scaled screen (QT_SCALE_FACTOR) shows as it would.
+  // In device pixels, so a scaled screen shows as it would.
   const QPixmap client = window.grab();
   const qreal ratio = client.devicePixelRatio();
   const QFontMetrics fm(window.font());
@@ -47,39 +56,13 @@ bool Save(QWidget& window, const QString& path) {
                    window.windowTitle());
   painter.drawPixmap(0, bar, client);
   painter.end();
-  std::printf("%s: %dx%d\n", qPrintable(path), logical.width(), logical.height());
-  return image.save(path);
+  const QSize screen = window.screen()->availableGeometry().size();
+  const bool fits = logical.width() <= screen.width() && logical.height() + bar <= screen.height();
+  std::printf("%s: %dx%d with its title, screen %dx%d (logical pixels, ratio %.2f): %s\n",
+              qPrintable(path), logical.width(), logical.height() + bar, screen.width(),
+              screen.height(), ratio, fits ? "fits" : "DOES NOT FIT");
+  return image.save(path) && fits;
 }
-
-// The real file services, slowed per folder; the running window is drawn
-// while the walk is in its fifth folder, when the progress display shows.
-class SnapshotFileSystem : public platform::FileSystem {
- public:
-  SnapshotFileSystem(QWidget& window, QString path) : window_(window), path_(std::move(path)) {}
-  platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (++reads_ == 5) saved = Save(window_, path_);
-    return real_.ReadFolder(dir, mask);
-  }
-  platform::Attributes GetAttributes(const std::string& p) override {
-    return real_.GetAttributes(p);
-  }
-  platform::Length GetLength(const std::string& p) override { return real_.GetLength(p); }
-  bool CanOpenForReading(const std::string& p) override { return real_.CanOpenForReading(p); }
-  std::unique_ptr<platform::OutputFile> OpenForOutput(const std::string& p,
-                                                      platform::Error* error) override {
-    return real_.OpenForOutput(p, error);
-  }
-  bool saved = false;
-
- private:
-  QWidget& window_;
-  QString path_;
-  int reads_ = 0;
-  platform::FileSystem& real_ = platform::RealFileSystem();
-};
-
-struct RunEnded {};
 
 }  // namespace
 
@@ -108,37 +91,64 @@ int main(int argc, char** argv) {
   }
 
   settings::MemoryStore store;
-  ui::WindowContext context;
+  ui::ProgramContext context;
   context.store = &store;
   context.fs = &platform::RealFileSystem();
-  context.services.message_box = [](QWidget*, const QString&, int, const QString&) { return 1; };
-  context.services.browse_for_folder = [](QWidget*, const QString&) { return QString(); };
-  context.services.open_url = [](const QUrl&) {};
-  context.services.end_program = [] { throw RunEnded{}; };
+  context.clock = &platform::SystemClock();
+  context.menu = {[](const std::string&) { return true; }, [] { return true; }, [] { return true; },
+                  [] { return std::string(); }};
+  ui::WindowServices services;
+  services.ask = [](QWidget*, const ui::Message&) { return ui::Answer::kOk; };
+  services.pick_folder = [](QWidget*, const std::string&, const std::string&) {
+    return std::optional<std::string>();
+  };
+  services.open_address = [](const std::string&) {};
+  services.quit = [] { QCoreApplication::exit(0); };
   QApplication::setWindowIcon(ui::ProgramIcon());
 
   bool ok = true;
-  ui::frmMain window(context);
+  ui::QtViewFactory views(services);
+  ui::MainWindow window(context, views);
   window.Load(QFile::encodeName(folder).toStdString());
-  window.show();
+  window.Show();
+  auto& main_view = static_cast<ui::QtWindowView&>(window.View());
   QApplication::processEvents();
-  ok &= Save(window, out + QStringLiteral("/main-ready.png"));
+  ok &= Save(main_view, out + QStringLiteral("/main-ready.png"));
 
-  ui::frmOptions& options = window.Options();
+  auto& options = static_cast<ui::QtWindowView&>(window.Options().View());
   options.show();
   QApplication::processEvents();
   ok &= Save(options, out + QStringLiteral("/options.png"));
   options.hide();
+  const double options_factor = window.Options().LayoutFactor();
 
-  SnapshotFileSystem snapshot(window, out + QStringLiteral("/main-running.png"));
-  context.fs = &snapshot;
-  window.chkSubfolder->setChecked(true);
-  try {
-    window.cmdOK->click();
-  } catch (const RunEnded&) {
-  }
-  ok &= snapshot.saved;
+  const std::unique_ptr<QFileDialog> picker =
+      ui::MakeFolderDialog(&main_view, QStringLiteral("Выберите папку для индексирования"), folder);
+  picker->show();
+  QApplication::processEvents();
+  ok &= Save(*picker, out + QStringLiteral("/picker.png"));
+  picker->hide();
+
+  // The walk slowed per folder; the running window is drawn from the UI
+  // thread while the walk reads its fifth folder.
+  std::atomic<int> reads{0};
+  bool running_saved = false;
+  ui::HookedFileSystem slowed([&](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (++reads != 5) return;
+    QMetaObject::invokeMethod(
+        &main_view,
+        [&] { running_saved = Save(main_view, out + QStringLiteral("/main-running.png")); },
+        Qt::BlockingQueuedConnection);
+  });
+  context.fs = &slowed;
+  main_view.SetCheck(ui::kRecursiveCheck, ui::Check::kChecked);
+  QTimer::singleShot(0, &main_view, [&main_view] {
+    static_cast<QAbstractButton*>(main_view.Control(ui::kOkButton))->click();
+  });
+  QApplication::exec();
+  ok &= running_saved;
   std::printf("main window factor %.2f, options window factor %.2f\n", window.LayoutFactor(),
-              options.LayoutFactor());
+              options_factor);
   return ok ? 0 : 1;
 }

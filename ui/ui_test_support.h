@@ -1,61 +1,51 @@
-// What the window tests share: window services that record and answer in
-// place of the desktop, and a temporary user environment per test.
+// What the Qt window tests share: window services that record and answer in
+// place of the desktop, and the window logic's fixture (a memory store, a
+// recorded context-menu entry, a folder per test) with Qt views.
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 #include <QStringList>
 #include <deque>
-#include <ostream>
 #include <functional>
-#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "ui/core_test_support.h"
+#include "ui/qt_window_view.h"
 #include "ui/window_services.h"
-#include "platform/file_system.h"
-#include "settings/memory_store.h"
-#include "ui/window_context.h"
 
 class QWidget;
 
 namespace vellorin::ui::testing {
 
-struct ShownMessage {
+struct ShownBox {
   QWidget* owner = nullptr;
-  QString text;
-  int flags = 0;
-  QString caption;
+  Message message;
 };
 
-class WindowTest : public ::testing::Test {
- protected:
-  // A fresh configuration and data folder (the context-menu entry lives
-  // there) and a memory settings store.
-  void SetUp() override;
+// WindowServices that record what the windows ask of the desktop.
+class RecordedServices {
+ public:
+  WindowServices Services();
 
-  // Writes a file (and its folders) below the test's folder; returns its path.
-  std::string MakeFile(const std::string& relative, const std::string& content = "");
-  std::string MakeFolder(const std::string& relative);
-  std::string Path(const std::string& relative) const;
-  static std::string ReadFile(const std::string& path);
-
-  settings::MemoryStore store;
-  WindowContext context;
-  std::vector<ShownMessage> messages;
-  // Answers given to the message boxes in turn; kAnswerOk once they run out.
-  std::deque<int> answers;
+  std::vector<ShownBox> boxes;
+  // Answers given to the message boxes in turn; kOk once they run out.
+  std::deque<Answer> answers;
   // Runs inside each message box, before it answers (to look at the windows).
-  std::function<void(const ShownMessage&)> on_message;
-  QString picked_folder;  // what the folder picker returns
-  QString picker_prompt;
-  std::vector<QString> opened_urls;
-  // end_program calls. The tests' end_program returns, so the handler that
-  // called it goes on; nothing follows the end in any handler but a walk's
-  // yield, which the tests end with the real EndProgram in a child process.
-  int ends = 0;
-  QTemporaryDir dir;  // the test's own folder tree
-  QTemporaryDir home;
+  std::function<void(const ShownBox&)> on_box;
+  std::optional<std::string> picked;  // what the folder picker returns
+  std::string picker_prompt;
+  std::string picker_start;
+  std::vector<std::string> opened;
+  int quits = 0;
+};
+
+class QtWindowTest : public WindowCoreTest {
+ protected:
+  RecordedServices recorded;
+  QtViewFactory qt_views{recorded.Services()};
 };
 
 }  // namespace vellorin::ui::testing

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a fresh Release build and checks it as a user
-# meets it: lintian, the desktop validators on the installed files, then a real
-# `apt-get install`, both programs run from /usr (the CLI on a generated folder,
-# the window under Xvfb), and a removal that must leave the user's settings and
-# context-menu entry alone. Runs as root; installs and removes the package
-# `vellorin` on this machine.
+# meets it: lintian, the desktop validators on the installed files, then an
+# install with dpkg, both programs run from there (the CLI on a generated
+# folder, the window under Xvfb), and a removal that must leave the user's
+# settings and context-menu entry alone.
+#
+# The package goes into a throwaway root (dpkg --root), never onto this
+# machine: a vellorin installed here stays as it is. Needs no root; runs
+# dpkg under fakeroot.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -17,13 +20,7 @@ fail() {
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-deb.XXXXXX")
-cleanup() {
-  if dpkg-query -W -f='${Status}' vellorin 2>/dev/null | grep -q ' installed'; then
-    apt-get remove -y -q -o DPkg::Lock::Timeout=600 vellorin >/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 # --- The package, built with Debian's own compiler and linker flags
 # (hardening included) from an empty build folder.
@@ -31,7 +28,7 @@ rm -rf "$build"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 eval "$(dpkg-buildflags --export=sh)"
 CXXFLAGS="$CXXFLAGS $CPPFLAGS" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${VELLORIN_JOBS:-$(nproc)}"
 (cd "$build" && cpack -G DEB)
 debs=("$build"/vellorin_*.deb)
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one vellorin_*.deb in $build"
@@ -55,13 +52,28 @@ desktop-file-validate "$stage/usr/share/applications/$app_id.desktop"
 echo "== appstreamcli validate --no-net"
 appstreamcli validate --no-net "$stage/usr/share/metainfo/$app_id.metainfo.xml"
 
-# --- Install it as a user would.
-echo "== apt-get install"
-apt-get install -y -q -o DPkg::Lock::Timeout=600 "$deb"
+# --- Install it. The throwaway root's package database is a copy of this
+# machine's (less any vellorin), so dpkg checks the package's dependencies
+# against what is installed here, and its programs run with this machine's
+# libraries.
+echo "== dpkg --install into a throwaway root"
+target=$work/root
+admin=$target/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates"
+awk -v RS= -v ORS='\n\n' '!/^Package: vellorin\n/' /var/lib/dpkg/status >"$admin/status"
+[ ! -f /var/lib/dpkg/arch ] || cp /var/lib/dpkg/arch "$admin/arch"
+# Their file lists, empty: no file of theirs is in the throwaway root.
+(cd /var/lib/dpkg/info && find . -maxdepth 1 -name '*.list' ! -name 'vellorin.list') |
+  (cd "$admin/info" && xargs touch)
+: >"$admin/available"
+in_target() { PATH=$PATH:/usr/sbin:/sbin fakeroot dpkg --root="$target" --force-not-root "$@"; }
+in_target --install "$deb"
+bin=$target/usr/bin
 for program in vellorin vellorin-cli; do
-  [ -x /usr/bin/$program ] || fail "/usr/bin/$program is missing"
-  ! grep -q -a -F "$root" /usr/bin/$program || fail "/usr/bin/$program names the source or build tree"
+  [ -x "$bin/$program" ] || fail "/usr/bin/$program is missing"
+  ! grep -q -a -F "$root" "$bin/$program" || fail "/usr/bin/$program names the source or build tree"
 done
+export PATH=$bin:$PATH
 
 # A user of our own: nothing outside the work folder is read or written.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
@@ -131,16 +143,17 @@ echo "window: came up and closed"
 
 # At its start the program pointed the existing entry at itself, in the key
 # store and in the file managers' mirrors.
-grep -q -F '@="\"/usr/bin/vellorin\" \"%1\""' "$key_store" || fail "the entry's command was not pointed at /usr/bin/vellorin"
+grep -q -F "@=\"\\\"$bin/vellorin\\\" \\\"%1\\\"\"" "$key_store" ||
+  fail "the entry's command was not pointed at $bin/vellorin"
 mirror=$XDG_DATA_HOME/file-manager/actions/vellorin-index.desktop
-grep -q -F 'Exec="/usr/bin/vellorin" %f' "$mirror" || fail "the file-manager mirror does not run /usr/bin/vellorin"
+grep -q -F "Exec=\"$bin/vellorin\"" "$mirror" || fail "the file-manager mirror does not run $bin/vellorin"
 
 # --- Removal leaves the user's settings and context-menu entry as they were.
-echo "== apt-get remove"
+echo "== dpkg --remove"
 user_files=("$settings" "$key_store" "$mirror")
 before=$(sha256sum "${user_files[@]}")
-apt-get remove -y -q -o DPkg::Lock::Timeout=600 vellorin
-[ ! -e /usr/bin/vellorin ] && [ ! -e /usr/bin/vellorin-cli ] || fail "the programs are still installed"
+in_target --remove vellorin
+[ ! -e "$bin/vellorin" ] && [ ! -e "$bin/vellorin-cli" ] || fail "the programs are still installed"
 after=$(sha256sum "${user_files[@]}") || fail "removal deleted a settings or context-menu file"
 [ "$before" = "$after" ] || fail "removal changed a settings or context-menu file"
 echo "settings and context-menu entry: kept"

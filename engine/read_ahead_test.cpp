@@ -1,0 +1,179 @@
+#include "engine/read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "engine/test_host.h"
+#include "platform/fake_file_system.h"
+
+namespace vellorin::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A fake tree whose reads can be held at a gate, so that a test makes the
+// interleavings of workers and walker happen on purpose rather than by luck.
+class GatedFileSystem : public platform::FakeFileSystem {
+ public:
+  using FakeFileSystem::ReadFolder;
+
+  // Reads of dir (as the read-ahead names it) wait until the gate opens.
+  void Close(const std::string& dir) {
+    std::lock_guard lock(mutex_);
+    closed_.insert(Native(dir));
+  }
+  void Open(const std::string& dir) {
+    {
+      std::lock_guard lock(mutex_);
+      closed_.erase(Native(dir));
+    }
+    changed_.notify_all();
+  }
+  // Waits until a read of dir has started, or has finished.
+  void AwaitStarted(const std::string& dir) { Await(started_, dir); }
+  void AwaitFinished(const std::string& dir) { Await(finished_, dir); }
+  std::thread::id ReaderOf(const std::string& dir) {
+    std::lock_guard lock(mutex_);
+    return started_.at(Native(dir));
+  }
+  std::size_t Reads() {
+    std::lock_guard lock(mutex_);
+    return finished_.size();
+  }
+
+  platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+                                  const std::stop_token& stop) override {
+    {
+      std::unique_lock lock(mutex_);
+      started_[dir] = std::this_thread::get_id();
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return !closed_.contains(dir); });
+    }
+    platform::FolderRead read = FakeFileSystem::ReadFolder(dir, mask, stop);
+    {
+      std::lock_guard lock(mutex_);
+      finished_[dir] = std::this_thread::get_id();
+    }
+    changed_.notify_all();
+    return read;
+  }
+
+ private:
+  void Await(const std::map<std::string, std::thread::id>& seen, const std::string& dir) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return seen.contains(Native(dir)); });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::set<std::string> closed_;
+  std::map<std::string, std::thread::id> started_, finished_;
+};
+
+std::vector<std::string> NamesOf(const platform::FolderRead& read) {
+  std::vector<std::string> names;
+  for (const auto& name : read.names) names.push_back(name.name);
+  return names;
+}
+
+class ReadAheadTest : public ::testing::Test {
+ protected:
+  ReadAheadTest() {
+    fs.AddFile("/t/a/x/1.mp3", 1);
+    fs.AddFile("/t/b/2.mp3", 2);
+    fs.AddFolder("/t/c");
+  }
+  GatedFileSystem fs;
+  const std::string root = Native("/t/");
+};
+
+// A folder no worker has started is read by the walking thread itself rather
+// than waited for; one a worker is reading is waited for.
+TEST_F(ReadAheadTest, WalkerReadsWhatNoWorkerHasStartedAndWaitsForTheRest) {
+  fs.Close("/t/a/");
+  ReadAhead reads(fs, nullptr, true, 1, {});
+  ReadAhead::Taken top = reads.Take(reads.Root(root));
+  ASSERT_EQ(top.children.size(), 3u);
+  fs.AwaitStarted("/t/a/");  // the one worker is held there
+  const ReadAhead::Taken b = reads.Take(top.children[1]);
+  EXPECT_EQ(NamesOf(b.read), std::vector<std::string>{"2.mp3"});
+  EXPECT_EQ(fs.ReaderOf("/t/b/"), std::this_thread::get_id());
+
+  std::jthread opener([&] {
+    std::this_thread::sleep_for(30ms);
+    fs.Open("/t/a/");
+  });
+  const ReadAhead::Taken a = reads.Take(top.children[0]);
+  EXPECT_EQ(NamesOf(a.read), std::vector<std::string>{"x"});
+  EXPECT_NE(fs.ReaderOf("/t/a/"), std::this_thread::get_id());
+  ASSERT_EQ(a.children.size(), 1u);
+  EXPECT_EQ(ReadAhead::Dir(a.children[0]), Native("/t/a/x/"));
+}
+
+// A job discarded while a worker reads it is dropped when the read ends: its
+// subfolders are never read.
+TEST_F(ReadAheadTest, DiscardedWhileBeingReadQueuesNothingBelow) {
+  fs.Close("/t/a/");
+  {
+    ReadAhead reads(fs, nullptr, true, 2, {});
+    ReadAhead::Taken top = reads.Take(reads.Root(root));
+    fs.AwaitStarted("/t/a/");
+    std::vector<ReadAhead::Ticket> a{top.children[0]};
+    reads.Discard(a);
+    fs.Open("/t/a/");
+    fs.AwaitFinished("/t/a/");
+    const ReadAhead::Taken c = reads.Take(top.children[2]);
+    EXPECT_TRUE(c.read.error.ok());
+  }
+  const std::vector<std::string> log = fs.ReadLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), Native("/t/a/x/")), 0);
+}
+
+// Workers stop once the finished reads fill the bound, and go on as the walk
+// takes them.
+TEST_F(ReadAheadTest, FinishedReadsStayWithinTheBound) {
+  constexpr std::size_t kFolders = ReadAhead::kMaxHeldReads + 2000;
+  for (std::size_t i = 0; i < kFolders; ++i) fs.AddFolder("/wide/f" + std::to_string(i));
+  constexpr unsigned kThreads = 3;
+  ReadAhead reads(fs, nullptr, true, kThreads, {});
+  ReadAhead::Taken top = reads.Take(reads.Root(Native("/wide/")));
+  ASSERT_EQ(top.children.size(), kFolders);
+  // Wait until the workers have stopped reading.
+  for (std::size_t before = SIZE_MAX; fs.Reads() != before;) {
+    before = fs.Reads();
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_LE(fs.Reads(), 1 + ReadAhead::kMaxHeldReads + kThreads);
+  EXPECT_GE(fs.Reads(), ReadAhead::kMaxHeldReads / 2) << "the workers read ahead";
+  for (auto& child : top.children) {
+    EXPECT_TRUE(reads.Take(child).read.error.ok());
+    child.reset();
+  }
+  EXPECT_EQ(fs.Reads(), 1 + kFolders);
+}
+
+// A subfolder reached through a link is not read ahead: the walk decides.
+TEST_F(ReadAheadTest, LinksAreReadOnlyWhenTaken) {
+  fs.AddFolderLink("/t/d", "/t/b");
+  {
+    ReadAhead reads(fs, nullptr, true, 2, {});
+    ReadAhead::Taken top = reads.Take(reads.Root(root));
+    ASSERT_EQ(top.children.size(), 4u);
+    EXPECT_TRUE(ReadAhead::ThroughLink(top.children[3]));
+    EXPECT_FALSE(ReadAhead::ThroughLink(top.children[1]));
+    fs.AwaitFinished("/t/a/x/");
+    fs.AwaitFinished("/t/c/");
+  }
+  const std::vector<std::string> log = fs.ReadLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), Native("/t/d/")), 0);
+}
+
+}  // namespace
+}  // namespace vellorin::engine

@@ -1,0 +1,202 @@
+#include "engine/walk.h"
+
+#include <new>
+#include <utility>
+
+namespace vellorin::engine {
+
+namespace {
+
+using platform::EntryKind;
+using platform::Error;
+using platform::FolderRead;
+
+bool EndsWithSys(std::string_view name) {
+  return name.size() >= 4 && name.substr(name.size() - 4) == ".sys";
+}
+
+Error OutOfMemory() { return platform::ErrorFromCode(platform::kErrorOutOfMemory); }
+
+}  // namespace
+
+Walk::Walk(const std::string& root, const WalkOptions& options, platform::FileSystem& fs)
+    : root_length_(root.size()),
+      options_(options),
+      reads_(fs, options.mask, options.recursive, options.read_ahead_threads, options.stop) {
+  ReadAhead::Ticket job = reads_.Root(root);
+  ReadAhead::Taken taken;
+  try {
+    taken = reads_.Take(job);
+  } catch (const std::bad_alloc&) {
+    taken = ReadAhead::Taken{};
+    taken.read.error = OutOfMemory();
+  }
+  root_device_ = taken.read.self.device;
+  Enter(root, std::move(taken), /*in_link=*/false);
+}
+
+void Walk::Enter(std::string folder, ReadAhead::Taken taken, bool in_link) {
+  Frame& frame = stack_.emplace_back();
+  frame.folder = std::move(folder);
+  frame.in_link = in_link;
+  const Error error = taken.read.error;
+  frame.read = std::move(taken.read);
+  frame.children = std::move(taken.children);
+  if (error) Fail(error);
+}
+
+bool Walk::MayEnter(const ReadAhead::Ticket& job, const ReadAhead::Taken* taken, bool in_link) {
+  if (!taken) {
+    // Before reading: a link off the root's file system, or to a folder
+    // entered through a link before, is not even read.
+    if (!ReadAhead::ThroughLink(job)) return true;
+    const platform::DirId target = ReadAhead::Target(job);
+    return target.device == root_device_ && !linked_.contains(target);
+  }
+  if (taken->loops) return false;
+  if (!in_link || taken->read.error) return true;
+  return linked_.insert(taken->read.self).second;
+}
+
+void Walk::Fail(Error error) {
+  Frame& frame = stack_.back();
+  pending_failure_ = std::move(error);
+  pending_failure_folder_ = frame.folder;
+  frame.phase = Phase::kDone;
+  reads_.Recycle(std::move(frame.read));
+  frame.read = FolderRead{};
+  reads_.Discard(frame.children);
+}
+
+void Walk::Pop() {
+  Frame& frame = stack_.back();
+  reads_.Discard(frame.children);
+  const Total total = frame.total;
+  stack_.pop_back();
+  if (stack_.empty()) {
+    total_ = total;
+  } else {
+    AddSubfolderTotal(stack_.back().total, total);
+  }
+}
+
+void Walk::Refuse(Error error) {
+  Frame& frame = stack_.back();
+  if (last_kind_ == WalkEvent::Kind::kSubfolder &&
+      EndsWithSys(frame.read.names[frame.next_name - 1].name)) {
+    // Skipped: its read is not wanted, and it is never entered.
+    const std::size_t child = frame.subfolders - 1;
+    if (child < frame.children.size()) {
+      std::vector<ReadAhead::Ticket> skipped{std::move(frame.children[child])};
+      reads_.Discard(skipped);
+    }
+    return;
+  }
+  pending_file_ = false;
+  Fail(std::move(error));
+}
+
+bool Walk::Next(WalkEvent* event) {
+  if (pending_file_) {
+    AddFileLength(stack_.back().total, pending_length_);
+    pending_file_ = false;
+  }
+  for (;;) {
+    if (pending_failure_) {
+      *event = WalkEvent{WalkEvent::Kind::kFailure,
+                         pending_failure_folder_,
+                         std::string_view(pending_failure_folder_).substr(root_length_),
+                         {},
+                         0,
+                         std::move(pending_failure_)};
+      pending_failure_ = Error{};
+      last_kind_ = WalkEvent::Kind::kFailure;
+      return true;
+    }
+    if (stack_.empty() || options_.stop.stop_requested()) return false;
+    Frame& frame = stack_.back();
+    const std::string_view prefix = std::string_view(frame.folder).substr(root_length_);
+    switch (frame.phase) {
+      case Phase::kNames: {
+        if (frame.next_name == frame.read.names.size()) {
+          frame.phase = options_.mask ? Phase::kFiles : Phase::kSubfolders;
+          continue;
+        }
+        const platform::ListedName& name = frame.read.names[frame.next_name++];
+        if (name.kind == EntryKind::kUnknown) {
+          // A name whose kind cannot be had fails the folder, unless it ends
+          // in ".sys".
+          if (!EndsWithSys(name.name)) Fail(name.error);
+          continue;
+        }
+        if (name.kind != EntryKind::kDirectory) continue;
+        ++frame.subfolders;
+        *event = WalkEvent{WalkEvent::Kind::kSubfolder, frame.folder, prefix, name.name, 0, {}};
+        last_kind_ = WalkEvent::Kind::kSubfolder;
+        return true;
+      }
+      case Phase::kFiles: {
+        if (frame.read.files_error) {
+          Fail(frame.read.files_error);
+          continue;
+        }
+        if (frame.next_file == frame.read.files.size()) {
+          frame.phase = Phase::kSubfolders;
+          continue;
+        }
+        const platform::ListedFile& file = frame.read.files[frame.next_file++];
+        if (file.error) {
+          Fail(file.error);
+          continue;
+        }
+        pending_file_ = true;
+        pending_length_ = file.length;
+        *event =
+            WalkEvent{WalkEvent::Kind::kFile, frame.folder, prefix, file.name, file.length, {}};
+        last_kind_ = WalkEvent::Kind::kFile;
+        return true;
+      }
+      case Phase::kSubfolders: {
+        if (!frame.read.names.empty() || !frame.read.files.empty()) {
+          reads_.Recycle(std::move(frame.read));
+          frame.read = FolderRead{};
+        }
+        if (!options_.recursive || frame.next_child == frame.children.size()) {
+          Pop();
+          continue;
+        }
+        ReadAhead::Ticket job = std::move(frame.children[frame.next_child++]);
+        if (!job) continue;  // a skipped subfolder
+        const bool in_link = frame.in_link || ReadAhead::ThroughLink(job);
+        if (!MayEnter(job, nullptr, in_link)) {
+          std::vector<ReadAhead::Ticket> skipped{std::move(job)};
+          reads_.Discard(skipped);
+          continue;
+        }
+        ReadAhead::Taken taken;
+        try {
+          taken = reads_.Take(job);
+        } catch (const std::bad_alloc&) {
+          // The descent itself failed: this folder's walk ends here.
+          Fail(OutOfMemory());
+          continue;
+        }
+        std::string path = ReadAhead::Dir(job);
+        job.reset();
+        if (!MayEnter(nullptr, &taken, in_link)) {
+          // Listed by the folder pass, never entered.
+          reads_.Discard(taken.children);
+          reads_.Recycle(std::move(taken.read));
+          continue;
+        }
+        Enter(std::move(path), std::move(taken), in_link);
+        continue;
+      }
+      case Phase::kDone:
+        Pop();
+        continue;
+    }
+  }
+}
+
+}  // namespace vellorin::engine

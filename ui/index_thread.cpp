@@ -1,0 +1,188 @@
+#include "ui/index_thread.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+
+#include "engine/messages.h"
+#include "platform/encoding.h"
+
+namespace vellorin::ui {
+
+namespace {
+
+// A run's message as a message box: the same icons, buttons and default
+// button for every toolkit.
+Message BoxOf(const engine::Message& message) {
+  Message box{message.text, message.caption};
+  switch (message.style) {
+    case engine::BoxStyle::kQuestion:
+      box.icon = MessageIcon::kQuestion;
+      box.buttons = MessageButtons::kYesNo;
+      box.default_button = 1;  // No
+      break;
+    case engine::BoxStyle::kCritical:
+      box.icon = MessageIcon::kCritical;
+      break;
+    case engine::BoxStyle::kInformation:
+      box.icon = MessageIcon::kInformation;
+      break;
+  }
+  return box;
+}
+
+}  // namespace
+
+// The engine's Host on the run's thread. Texts are kept under the lock and
+// shown by a task on the UI thread, which takes the latest of them.
+class IndexThread::Host final : public engine::Host,
+                                public std::enable_shared_from_this<IndexThread::Host> {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Host(WindowView& ui, RunDisplay display) : ui_(ui), display_(std::move(display)) {}
+
+  void SetStop(std::stop_token stop) { stop_ = std::move(stop); }
+
+  bool AskReplace(std::string_view path) override {
+    return Box(engine::ReplaceQuestion(platform::NativeToDisplay(path))) == Answer::kYes;
+  }
+
+  void FolderFailed(std::string_view, const platform::Error& error) override {
+    Box(engine::FolderFailure(error));
+  }
+
+  void FileFailed(std::string_view, const platform::Error& error) override {
+    Box(engine::FileFailure(error));
+  }
+
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override {
+    Box(engine::Summary(files, folders, platform::NativeToDisplay(path)));
+  }
+
+  void StatusChanged(engine::RunStatus status) override {
+    {
+      const std::lock_guard lock(mutex_);
+      status_ = status == engine::RunStatus::kSaving ? engine::kSavingStatus : engine::kDoneStatus;
+      status_changed_ = true;
+    }
+    if (status == engine::RunStatus::kDone) {
+      Post([](Host& host) { host.display_.default_pointer(); });
+    }
+  }
+
+  void CurrentObject(std::string_view native) override {
+    const std::lock_guard lock(mutex_);
+    object_.assign(native);
+    object_changed_ = true;
+  }
+
+  void Yield() override { PostProgress(false); }
+
+  void Ended(engine::IndexOutcome outcome) {
+    PostProgress(true);
+    Post([outcome](Host& host) { host.display_.ended(outcome); });
+  }
+
+  // On the UI thread: no task of this run does anything from now on.
+  void Close() { closed_ = true; }
+
+ private:
+  struct Reply {
+    bool answered = false;
+    Answer answer = Answer::kNo;
+  };
+
+  // Runs task on the UI thread unless the run was closed by then.
+  void Post(std::function<void(Host&)> task) {
+    ui_.Post([self = shared_from_this(), task = std::move(task)] {
+      if (!self->closed_) task(*self);
+    });
+  }
+
+  // Posts the latest texts when they changed: at once for a new status or
+  // when forced, else once a frame has passed; never twice before they show.
+  void PostProgress(bool force) {
+    const Clock::time_point now = Clock::now();
+    {
+      const std::lock_guard lock(mutex_);
+      if (show_pending_ || !(status_changed_ || object_changed_)) return;
+      if (!force && !status_changed_ && now - last_post_ < kFrame) return;
+      show_pending_ = true;
+      last_post_ = now;
+    }
+    Post([](Host& host) { host.ShowProgress(); });
+  }
+
+  void ShowProgress() {
+    std::string status;
+    std::string object;
+    bool status_changed;
+    bool object_changed;
+    {
+      const std::lock_guard lock(mutex_);
+      status_changed = std::exchange(status_changed_, false);
+      object_changed = std::exchange(object_changed_, false);
+      if (status_changed) status = status_;
+      if (object_changed) object = object_;
+      show_pending_ = false;
+    }
+    if (status_changed) display_.status(status);
+    if (object_changed) display_.current_object(platform::NativeToDisplay(object));
+  }
+
+  // The latest progress shows before the box.
+  Answer Box(const engine::Message& message) {
+    PostProgress(true);
+    return AskOnUi(BoxOf(message));
+  }
+
+  Answer AskOnUi(const Message& message) {
+    auto reply = std::make_shared<Reply>();
+    Post([reply, message](Host& host) {
+      const Answer answer = host.display_.ask(message);
+      const std::lock_guard lock(host.mutex_);
+      reply->answer = answer;
+      reply->answered = true;
+      host.answered_.notify_all();
+    });
+    std::unique_lock lock(mutex_);
+    answered_.wait(lock, stop_, [&] { return reply->answered; });
+    return reply->answered ? reply->answer : Answer::kNo;
+  }
+
+  WindowView& ui_;
+  RunDisplay display_;
+  std::stop_token stop_;  // the run's thread only
+  bool closed_ = false;   // the UI thread only
+
+  std::mutex mutex_;
+  std::condition_variable_any answered_;
+  std::string status_;
+  std::string object_;  // native bytes
+  bool status_changed_ = false;
+  bool object_changed_ = false;
+  bool show_pending_ = false;
+  Clock::time_point last_post_{};
+};
+
+IndexThread::IndexThread(engine::RunInputs inputs, engine::IndexState& state,
+                         engine::RunServices services, WindowView& ui, RunDisplay display)
+    : host_(std::make_shared<Host>(ui, std::move(display))) {
+  thread_ = std::jthread(
+      [host = host_, inputs = std::move(inputs), &state, services](std::stop_token stop) mutable {
+        host->SetStop(std::move(stop));
+        services.host = host.get();
+        host->Ended(engine::CreateIndex(inputs, state, services));
+      });
+}
+
+IndexThread::~IndexThread() { Stop(); }
+
+void IndexThread::Stop() {
+  host_->Close();
+  thread_.request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace vellorin::ui

@@ -1,0 +1,53 @@
+// IndexThread: one CreateIndex on a thread of its own, shown in a window.
+//
+// The run's progress reaches the window through WindowView::Post, at most
+// once per display frame (the latest texts win); a question or an error box
+// blocks the run's thread until the user has answered it on the UI thread, so
+// boxes come in the run's order and number. Stop() ends the run early: a
+// question then counts as answered No, and the index file is not written.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/index_run.h"
+#include "ui/window_view.h"
+
+namespace vellorin::ui {
+
+// What the run shows; every member is called on the UI thread.
+struct RunDisplay {
+  std::function<void(const std::string& utf8)> status;
+  std::function<void(const std::string& utf8)> current_object;
+  std::function<Answer(const Message&)> ask;
+  std::function<void()> default_pointer;
+  // The run has returned; its thread is ending.
+  std::function<void(engine::IndexOutcome)> ended;
+};
+
+class IndexThread {
+ public:
+  // Progress is posted at most this often.
+  static constexpr std::chrono::milliseconds kFrame{16};
+
+  // Starts the run at once. services.host is set here; state must outlive
+  // the thread. ui posts to the UI thread.
+  IndexThread(engine::RunInputs inputs, engine::IndexState& state, engine::RunServices services,
+              WindowView& ui, RunDisplay display);
+  // Stop().
+  ~IndexThread();
+
+  // Asks the run to end and waits until its thread has ended. Safe to call
+  // more than once, and after the run has ended.
+  void Stop();
+
+ private:
+  class Host;
+  std::shared_ptr<Host> host_;
+  std::jthread thread_;
+};
+
+}  // namespace vellorin::ui

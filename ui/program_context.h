@@ -1,0 +1,45 @@
+// What both windows work with for the whole program: the settings store, the
+// file services, the context-menu entry and the run's resources. Plain C++.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vellorin::platform {
+class Clock;
+class FileSystem;
+}  // namespace vellorin::platform
+namespace vellorin::settings {
+class Store;
+}
+
+namespace vellorin::ui {
+
+class WindowView;
+
+// The folder context-menu entry's operations (shell/registry.h); tests pass
+// their own.
+struct MenuEntry {
+  std::function<bool(const std::string& caption)> create;
+  std::function<bool()> remove;
+  std::function<bool()> update_command;
+  std::function<std::string()> caption;
+};
+
+// The entry in the current user's store, for the running program.
+MenuEntry UserMenuEntry();
+
+struct ProgramContext {
+  settings::Store* store = nullptr;
+  platform::FileSystem* fs = nullptr;
+  platform::Clock* clock = nullptr;
+  MenuEntry menu;
+  unsigned read_ahead_threads = 0;  // for the index run
+  bool store_refusal_told = false;
+};
+
+// Tells the user over owner, once per program, that the settings store
+// refused a write (ok == false); does nothing when ok.
+void NoteStoreResult(ProgramContext& context, WindowView& owner, bool ok);
+
+}  // namespace vellorin::ui
