@@ -16,7 +16,10 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr unsigned kYieldsPerClockCheck = 128;
 
 bool IsYes(std::string answer) {
-  for (auto& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // ASCII letters only: the locale's tolower would change bytes of UTF-8.
+  for (auto& c : answer) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return answer == "y" || answer == "yes" || answer == "д" || answer == "да" || answer == "Д" ||
          answer == "Да" || answer == "ДА";
 }
@@ -61,7 +64,7 @@ bool ConsoleHost::AskReplace(std::string_view path) {
   err_ << question << " [y/N] " << std::flush;
   std::string answer;
   if (!std::getline(in_, answer)) return false;
-  return IsYes(answer);
+  return IsYes(platform::NativeToDisplay(answer));
 }
 
 void ConsoleHost::Print(std::ostream& stream, const engine::Message& message,

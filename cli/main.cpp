@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <clocale>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "cli/cli.h"
 #include "platform/arguments.h"
 #include "platform/clock.h"
+#include "platform/encoding_streambuf.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
 #include "platform/signal_cleanup.h"
@@ -24,6 +26,16 @@ int main(int argc, char** argv) {
   env.in = &std::cin;
   env.out = &std::cout;
   env.err = &std::cerr;
+  // The texts are UTF-8; a terminal of another codeset gets them in its own.
+  std::optional<v::platform::EncodingStreambuf> out_buffer, err_buffer;
+  std::optional<std::ostream> out, err;
+  if (!v::platform::StandardStreamsTakeUtf8()) {
+    out_buffer.emplace(std::cout.rdbuf(), &v::platform::ToStandardStreamEncoding);
+    err_buffer.emplace(std::cerr.rdbuf(), &v::platform::ToStandardStreamEncoding);
+    env.out = &out.emplace(&*out_buffer);
+    env.err = &err.emplace(&*err_buffer);
+    err->setf(std::ios::unitbuf);  // as std::cerr
+  }
   env.in_is_terminal = v::platform::StandardInputIsTerminal();
   env.out_is_terminal = v::platform::StandardOutputIsTerminal();
   env.err_is_terminal = v::platform::StandardErrorIsTerminal();
