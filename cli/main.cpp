@@ -1,13 +1,12 @@
 // vellorin-cli: writes the index of one folder, without a window.
-#include <algorithm>
 #include <clocale>
 #include <iostream>
 #include <optional>
-#include <thread>
 
 #include "cli/cli.h"
 #include "platform/arguments.h"
 #include "platform/clock.h"
+#include "platform/cpu_count.h"
 #include "platform/encoding_streambuf.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
@@ -43,6 +42,6 @@ int main(int argc, char** argv) {
   env.clock = &v::platform::SystemClock();
   env.store = v::settings::StoreIsAvailable() ? &v::settings::UserStore() : nullptr;
   env.group_separator = v::platform::LocaleGroupSeparator();
-  env.read_ahead_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  env.read_ahead_threads = v::platform::UsableCpuCount();
   return v::cli::RunCli(args, env);
 }
