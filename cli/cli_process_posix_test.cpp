@@ -333,6 +333,17 @@ TEST_F(CliProcessTest, ArgumentsAndOutputInTheLocalesCodeset) {
                              cp1251("и") + " 0 " + cp1251("папок") + ".\n" + cp1251("Данные") +
                              " " + cp1251("записаны") + " " + cp1251("в") + " " + cp1251("файл") +
                              " " + index.string() + "\n");
+
+  // The errors too.
+  const fs::path missing = base_ / cp1251("Нет");
+  const Outcome refused = Run([&] {
+    Launch l = WithArgs({missing.string()});
+    l.env = launch.env;
+    return l;
+  }());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            cp1251("Недопустимая") + " " + cp1251("папка") + "! \"" + missing.string() + "\"\n");
 }
 
 }  // namespace
