@@ -26,15 +26,8 @@ mode_t ModeOf(int flags, va_list args) {
 
 extern "C" {
 
+// The program's own opens (a 64-bit build has no separate openat64).
 int openat(int dir_fd, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeOf(flags, args);
-  va_end(args);
-  return OpenAt(dir_fd, path, flags, mode);
-}
-
-int openat64(int dir_fd, const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
   const mode_t mode = ModeOf(flags, args);
