@@ -71,10 +71,12 @@ Launch WithArgs(std::vector<std::string> args) {
   return launch;
 }
 
-// True once the process catches SIGTERM (its handlers are installed).
-bool CatchesSignals(pid_t pid) {
+// True once the process catches SIGTERM (its handlers are installed), or
+// has ended.
+bool CatchesSignalsOrEnded(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
+    if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) return true;
     if (line.rfind("SigCgt:", 0) != 0) continue;
     const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
     return (mask >> (SIGTERM - 1)) & 1;
@@ -136,7 +138,8 @@ class CliProcessTest : public ::testing::Test {
     Outcome outcome;
     if (child < 0) return outcome;
     if (launch.while_running) {
-      for (int i = 0; i < 2000 && !CatchesSignals(child); ++i)
+      // Up to 10 s: a loaded machine may start it slowly.
+      for (int i = 0; i < 20000 && !CatchesSignalsOrEnded(child); ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
       launch.while_running(child);
     }
@@ -167,17 +170,20 @@ class CliProcessTest : public ::testing::Test {
 
   // The arguments of a run whose index, index.txt, is about 3 MB; the
   // earlier index is "old". Sets complete_ to the whole new index and
-  // run_time_ to how long a run takes.
+  // run_time_ to how long the quickest of three runs took.
   std::vector<std::string> PrepareLongRun() {
     FillFolder(3000);
     const std::vector<std::string> args = {
         "-q", "-o", "index.txt", "-t", (base_ / "template.txt").string(), folder_.string()};
     // The index lists itself: the complete one is made over an earlier one too.
     WriteFile(folder_ / "index.txt", "old");
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run(WithArgs(args)).status, 0);
-    run_time_ = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
+    run_time_ = std::chrono::microseconds::max();
+    for (int i = 0; i < 3; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(Run(WithArgs(args)).status, 0);
+      run_time_ = std::min(run_time_, std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now() - start));
+    }
     complete_ = ReadFile(folder_ / "index.txt");
     EXPECT_GT(complete_.size(), 3000000u);
     return args;
@@ -217,23 +223,24 @@ std::vector<bool> TemporaryWays() {
 TEST_F(CliProcessTest, SignalsAtRandomMomentsLeaveNoTemporary) {
   const std::vector<std::string> args = PrepareLongRun();
   for (bool named : TemporaryWays()) {
-    int interrupted = 0;
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-      for (int round = 0; round < 6; ++round) {
+      // Six rounds, more where the signal came after the end of most.
+      int caught = 0;
+      for (int round = 0; round < 6 || (caught < 2 && round < 40); ++round) {
         SCOPED_TRACE(std::string(named ? "named" : "unnamed") + " signal " +
                      std::to_string(signal_number) + " round " + std::to_string(round));
         const Outcome outcome = RunAndSignal(args, signal_number, named);
         ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
         if (outcome.status != 0) {
           EXPECT_EQ(outcome.status, 128 + signal_number);
-          ++interrupted;
+          ++caught;
         }
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
         const std::string content = ReadFile(folder_ / "index.txt");
         EXPECT_TRUE(content == "old" || content == complete_) << content.size();
       }
+      EXPECT_GT(caught, 0) << (named ? "named" : "unnamed") << ": no signal came during a run";
     }
-    EXPECT_GT(interrupted, 0) << "no signal came during a run";
   }
 }
 
