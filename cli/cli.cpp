@@ -37,12 +37,15 @@ std::string Usage(bool has_store, const std::string& store_location) {
       "  -h, --help           show this help\n"
       "      --version        show the version\n"
       "\n"
-      "Template parameters: %0 entry, %1 folder name, %2 day, %3 month, %4 year (2 digits),\n"
-      "%5 year (4 digits), %6 HH:MM, %7 HH:MM:SS, %8 total size, %9 count.\n"
+      "Template parameters: %0 entry, %1 folder name, %2 day, %3 month,\n"
+      "%4 year (2 digits), %5 year (4 digits), %6 HH:MM, %7 HH:MM:SS, %8 total size,\n"
+      "%9 count.\n"
       "\n"
-      "Exit status: 0 completed; 1 completed, but some folder could not be read in full;\n"
-      "2 usage error, FOLDER is not a directory or the template cannot be read; 3 declined;\n"
-      "4 the index file could not be written; 5 standard output could not be written.\n"
+      "Exit status: 0 completed; 1 completed, but a folder could not be read in full;\n"
+      "2 usage error, FOLDER is not a directory or the template cannot be read;\n"
+      "3 declined; 4 the index file could not be written, or memory ran out;\n"
+      "5 standard output could not be written; 128+N ended by signal N (HUP, INT,\n"
+      "TERM...), the earlier index kept.\n"
       "\n";
   const std::string built_in =
       "\"" + std::string(settings::kDefaultFilePattern) + "\", the built-in template and no";
@@ -51,7 +54,7 @@ std::string Usage(bool has_store, const std::string& store_location) {
   } else {
     text += "The defaults of -o, -t and --ask are the options stored by the windowed program";
     if (!store_location.empty()) text += "\nin " + store_location;
-    text += "; with nothing stored, " + built_in + ".\n";
+    text += ";\nwith nothing stored, " + built_in + ".\n";
   }
   return text;
 }

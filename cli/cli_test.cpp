@@ -68,16 +68,17 @@ TEST(CliTest, ExitStatuses) {
   EXPECT_EQ(file_error.out, "");
 }
 
-// The answer typed on a terminal: y or yes, д or да in any case of their
-// first letters (Cyrillic ones too, whatever the locale's letter rules), else No.
+// The answer typed on a terminal: y, yes, д or да in any letter case (the
+// Cyrillic ones too, whatever the locale's letter rules), else No.
 TEST(CliTest, AnswersTypedOnATerminal) {
   const struct {
     std::string typed;
     bool yes;
   } cases[] = {
-      {"y\n", true}, {"Y\n", true},  {"yes\n", true},   {"YES\n", true},  {"д\n", true},
-      {"Д\n", true}, {"да\n", true}, {"Да\n", true},    {"ДА\n", true},   {"n\n", false},
-      {"\n", false}, {"", false},    {"yess\n", false}, {"нет\n", false}, {"y es\n", false},
+      {"y\n", true},  {"Y\n", true},     {"yes\n", true},  {"YES\n", true},
+      {"д\n", true},  {"Д\n", true},     {"да\n", true},   {"Да\n", true},
+      {"ДА\n", true}, {"дА\n", true},    {"n\n", false},   {"\n", false},
+      {"", false},    {"yess\n", false}, {"нет\n", false}, {"y es\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -21,7 +21,7 @@ bool IsYes(std::string answer) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return answer == "y" || answer == "yes" || answer == "д" || answer == "да" || answer == "Д" ||
-         answer == "Да" || answer == "ДА";
+         answer == "Да" || answer == "дА" || answer == "ДА";
 }
 
 }  // namespace

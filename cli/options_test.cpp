@@ -142,7 +142,7 @@ TEST(OptionsTest, HelpNamesTheStoredDefaultsAndWhereTheyAreKept) {
   EXPECT_NE(with_store.out.find("(default: as stored)"), std::string::npos);
   EXPECT_NE(
       with_store.out.find("The defaults of -o, -t and --ask are the options stored by the "
-                          "windowed program\nin /home/u/.config/Vellorin/Vellorin.ini; with "
+                          "windowed program\nin /home/u/.config/Vellorin/Vellorin.ini;\nwith "
                           "nothing stored, \"(index) %1.txt\", the built-in template and no.\n"),
       std::string::npos)
       << with_store.out;
