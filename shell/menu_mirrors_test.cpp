@@ -78,9 +78,14 @@ std::string GtkShown(const std::string& label) {
   return shown;
 }
 
-// GLib's g_shell_quote: single quotes, "'" as '\''.
+// GLib's g_shell_quote: single quotes, "'" as '\''. Appended piece by piece:
+// GCC 12 at -O3 warns falsely (-Wrestrict) on a literal prepended to a
+// temporary string.
 std::string ShellQuoted(const std::string& text) {
-  return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+  std::string quoted = "'";
+  quoted += ReplaceAll(text, "'", "'\\''");
+  quoted += "'";
+  return quoted;
 }
 
 // A file:// URI's path, its %XX escapes decoded; "<not a file URI>" else.
@@ -182,7 +187,10 @@ class MirrorTest : public ::testing::Test {
   Args ScriptLaunched(const std::string& script, const Args& args, const Args& env,
                       const std::string& cwd) {
     std::string line = ShellQuoted(script);
-    for (const std::string& arg : args) line += " " + ShellQuoted(arg);
+    for (const std::string& arg : args) {
+      line += ' ';
+      line += ShellQuoted(arg);
+    }
     return GioLaunched("Script", KeyFileEscape(line + " %f"), {}, env, cwd);
   }
 
@@ -190,7 +198,11 @@ class MirrorTest : public ::testing::Test {
   static std::string OnlyFileIn(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& item : fs::directory_iterator(dir)) names.push_back(item.path().filename());
-    return names.size() == 1 ? names[0] : "<" + std::to_string(names.size()) + " files>";
+    if (names.size() == 1) return names[0];
+    std::string count = "<";
+    count += std::to_string(names.size());
+    count += " files>";
+    return count;
   }
 
   // A field of our action in uca.xml as an XML parser reads it.
