@@ -17,15 +17,17 @@ namespace vellorin::cli {
 // Exit statuses.
 inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitFolderErrors = 1;  // completed, but some folder's walk ended early
-inline constexpr int kExitUsage = 2;         // bad options, or FOLDER is not a directory
+inline constexpr int kExitUsage = 2;         // bad options, FOLDER or template file
 inline constexpr int kExitDeclined = 3;
-inline constexpr int kExitFileError = 4;
+inline constexpr int kExitFileError = 4;    // the index was not written (also out of memory)
+inline constexpr int kExitOutputError = 5;  // standard output could not be written
 
 struct CliEnvironment {
   std::istream* in = nullptr;
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
   bool in_is_terminal = false;
+  bool out_is_terminal = false;
   bool err_is_terminal = false;
   platform::FileSystem* fs = nullptr;
   platform::Clock* clock = nullptr;

@@ -22,15 +22,20 @@ enum JobState : int { kQueued, kRunning, kDone, kTaken, kDiscarded };
 
 }  // namespace
 
+// The identities of the folders a job lies in, for the cycle check. Kept apart
+// from the jobs so that a child never owns its parent: a job that is read but
+// never taken (a walk that stops early) is freed with its ticket.
+struct ReadAhead::Lineage {
+  platform::DirId self;
+  std::shared_ptr<const Lineage> up;
+};
+
 struct ReadAhead::Job {
   std::string dir;
   std::vector<std::uint32_t> position;  // child numbers from the root: the walk's order
-  std::shared_ptr<Job> parent;
-  bool through_link = false;  // read only when taken: the walk decides
-  platform::DirId target;     // where the link leads
-  // Set when the read is published, before any subfolder's job is queued.
-  platform::DirId self;
-  bool read_ok = false;
+  std::shared_ptr<const Lineage> up;    // the folders it lies in
+  bool through_link = false;            // read only when taken: the walk decides
+  platform::DirId target;               // where the link leads
   bool loops = false;
   bool counted = false;  // read by a worker: held in done_reads_ until taken
   std::size_t names = 0;
@@ -89,10 +94,11 @@ void ReadAhead::Read(const Ticket& job, bool by_worker) {
   try {
     read = fs_.ReadFolder(job->dir, mask_, stop_);
     // The one cycle check: a folder that is one of those the job lies in.
-    for (const Job* up = job->parent.get(); up && !loops; up = up->parent.get()) {
-      loops = read.error.ok() && up->read_ok && up->self == read.self;
+    for (const Lineage* up = job->up.get(); up && !loops; up = up->up.get()) {
+      loops = read.error.ok() && up->self == read.self;
     }
     if (recursive_ && read.error.ok() && !loops) {
+      const auto lineage = std::make_shared<const Lineage>(Lineage{read.self, job->up});
       std::uint32_t n = 0;
       for (const auto& name : read.names) {
         if (name.kind != platform::EntryKind::kDirectory) continue;
@@ -100,7 +106,7 @@ void ReadAhead::Read(const Ticket& job, bool by_worker) {
         child->dir = job->dir + name.name + platform::PathSeparator();
         child->position = job->position;
         child->position.push_back(n++);
-        child->parent = job;
+        child->up = lineage;
         child->through_link = name.through_link;
         child->target = name.target;
         children.push_back(std::move(child));
@@ -116,8 +122,6 @@ void ReadAhead::Read(const Ticket& job, bool by_worker) {
   std::size_t queued = 0;
   {
     std::lock_guard lock(mutex_);
-    job->self = read.self;
-    job->read_ok = read.error.ok();
     job->loops = loops;
     if (job->state.load(std::memory_order_relaxed) == kDiscarded) {
       // Discarded while being read: nothing below it is wanted either.
