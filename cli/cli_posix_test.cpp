@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_test_support.h"
+#include "platform/encoding.h"
+#include "platform/fake_file_system.h"
 #include "platform/regular_file.h"
+#include "platform/test_locale_posix.h"
 #include "platform/test_file_kinds_posix.h"
 #include "platform/test_tree_posix.h"
 
@@ -114,6 +117,24 @@ TEST_F(CliTreeTest, TemplateFileOfEachKind) {
     if (c.kind == FileKind::kMissing) {
       EXPECT_EQ(r.err, named + ": " + platform::ErrorFromCode(ENOENT).description + "\n");
     }
+  }
+}
+
+// An answer typed in a single-byte locale's codeset reads as typed: the
+// locale's letter rules apply to none of its bytes.
+TEST(CliAnswerTest, TypedInTheLocalesCodeset) {
+  platform::testing::LocaleScope locale;
+  if (!locale.Use("ru_RU.CP1251")) GTEST_SKIP() << "no ru_RU.CP1251 locale here";
+  const std::string m = "/m";
+  for (const auto& [typed, yes] :
+       {std::pair{"да", true}, {"Да", true}, {"ДА", true}, {"нет", false}}) {
+    SCOPED_TRACE(typed);
+    platform::FakeFileSystem fake;
+    fake.AddFile(m + "/(index) m.txt", 1, "old");
+    const CliResult r =
+        Invoke({"--ask", m}, fake, nullptr, platform::ToSystemEncoding(typed) + "\n",
+               Terminals{true, false, false});
+    EXPECT_EQ(r.status, yes ? kExitCompleted : kExitDeclined) << r.err;
   }
 }
 

@@ -58,6 +58,8 @@ struct Launch {
   std::vector<std::pair<std::string, std::string>> env;
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t address_space_limit = RLIM_INFINITY;
+  // As on a file system without unnamed files: the temporary has a name.
+  bool no_unnamed_files = false;
   // Called with the child's id once it catches SIGTERM, that is, once it has
   // installed its handlers.
   std::function<void(pid_t)> while_running;
@@ -69,10 +71,12 @@ Launch WithArgs(std::vector<std::string> args) {
   return launch;
 }
 
-// True once the process catches SIGTERM (its handlers are installed).
-bool CatchesSignals(pid_t pid) {
+// True once the process catches SIGTERM (its handlers are installed), or
+// has ended.
+bool CatchesSignalsOrEnded(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
+    if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) return true;
     if (line.rfind("SigCgt:", 0) != 0) continue;
     const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
     return (mask >> (SIGTERM - 1)) & 1;
@@ -109,6 +113,7 @@ class CliProcessTest : public ::testing::Test {
       setenv("HOME", (base_ / "home").c_str(), 1);
       setenv("XDG_CONFIG_HOME", (base_ / "home" / "config").c_str(), 1);
       for (const auto& [name, value] : launch.env) setenv(name.c_str(), value.c_str(), 1);
+      if (launch.no_unnamed_files) setenv("LD_PRELOAD", VELLORIN_NO_UNNAMED_FILES, 1);
       struct rlimit limit;
       getrlimit(RLIMIT_FSIZE, &limit);
       limit.rlim_cur = launch.file_size_limit;
@@ -133,7 +138,8 @@ class CliProcessTest : public ::testing::Test {
     Outcome outcome;
     if (child < 0) return outcome;
     if (launch.while_running) {
-      for (int i = 0; i < 2000 && !CatchesSignals(child); ++i)
+      // Up to 10 s: a loaded machine may start it slowly.
+      for (int i = 0; i < 20000 && !CatchesSignalsOrEnded(child); ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
       launch.while_running(child);
     }
@@ -162,46 +168,113 @@ class CliProcessTest : public ::testing::Test {
     WriteFile(base_ / "template.txt", "%0 " + std::string(1000, '=') + "\nend\n");
   }
 
+  // The arguments of a run whose index, index.txt, is about 3 MB; the
+  // earlier index is "old". Sets complete_ to the whole new index and
+  // run_time_ to how long the quickest of three runs took.
+  std::vector<std::string> PrepareLongRun() {
+    FillFolder(3000);
+    const std::vector<std::string> args = {
+        "-q", "-o", "index.txt", "-t", (base_ / "template.txt").string(), folder_.string()};
+    // The index lists itself: the complete one is made over an earlier one too.
+    WriteFile(folder_ / "index.txt", "old");
+    run_time_ = std::chrono::microseconds::max();
+    for (int i = 0; i < 3; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(Run(WithArgs(args)).status, 0);
+      run_time_ = std::min(run_time_, std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now() - start));
+    }
+    complete_ = ReadFile(folder_ / "index.txt");
+    EXPECT_GT(complete_.size(), 3000000u);
+    return args;
+  }
+
+  // Runs args over the earlier index and sends signal_number at a random
+  // moment of the run.
+  Outcome RunAndSignal(const std::vector<std::string>& args, int signal_number, bool named) {
+    WriteFile(folder_ / "index.txt", "old");
+    Launch launch = WithArgs(args);
+    launch.no_unnamed_files = named;
+    const auto delay = std::chrono::microseconds(random_() % (run_time_.count() + 1));
+    launch.while_running = [&](pid_t pid) {
+      std::this_thread::sleep_for(delay);
+      kill(pid, signal_number);
+    };
+    return Run(launch);
+  }
+
   fs::path base_, folder_;
+  std::string complete_;
+  std::chrono::microseconds run_time_{};
+  std::mt19937 random_{std::random_device{}()};
 };
 
-// Ctrl-C, SIGTERM and SIGHUP at any moment of a run: it ends with 128 + the
-// signal (or has completed), leaves no temporary, and the index is the
-// earlier one or the new one, whole.
+// The ways a temporary is made: without a name where the file system allows
+// (the tests' own), and with a hidden name elsewhere. The sanitizers' runtime
+// must come first among the loaded libraries, so there only the first.
+std::vector<bool> TemporaryWays() {
+  if (kSanitized) return {false};
+  return {false, true};
+}
+
+// Ctrl-C, SIGTERM and SIGHUP at any moment of a run, with either kind of
+// temporary: it ends with 128 + the signal (or has completed), leaves no
+// temporary, and the index is the earlier one or the new one, whole.
 TEST_F(CliProcessTest, SignalsAtRandomMomentsLeaveNoTemporary) {
-  FillFolder(3000);
-  const fs::path index = folder_ / "index.txt";
-  const std::vector<std::string> args = {
-      "-q", "-o", "index.txt", "-t", (base_ / "template.txt").string(), folder_.string()};
-  // The index lists itself: the complete one is made over an earlier one too.
-  WriteFile(index, "old");
-  ASSERT_EQ(Run(WithArgs(args)).status, 0);
-  const std::string complete = ReadFile(index);
-  ASSERT_GT(complete.size(), 3000000u);
-  std::mt19937 random(std::random_device{}());
-  int interrupted = 0;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    for (int round = 0; round < 6; ++round) {
-      SCOPED_TRACE(std::to_string(signal_number) + " round " + std::to_string(round));
-      WriteFile(index, "old");
-      Launch launch = WithArgs(args);
-      const unsigned delay = random() % 40000;
-      launch.while_running = [&](pid_t pid) {
-        std::this_thread::sleep_for(std::chrono::microseconds(delay));
-        kill(pid, signal_number);
-      };
-      const Outcome outcome = Run(launch);
-      ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
-      if (outcome.status != 0) {
-        EXPECT_EQ(outcome.status, 128 + signal_number);
-        ++interrupted;
+  const std::vector<std::string> args = PrepareLongRun();
+  for (bool named : TemporaryWays()) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      // Six rounds, more where the signal came after the end of most.
+      int caught = 0;
+      for (int round = 0; round < 6 || (caught < 2 && round < 40); ++round) {
+        SCOPED_TRACE(std::string(named ? "named" : "unnamed") + " signal " +
+                     std::to_string(signal_number) + " round " + std::to_string(round));
+        const Outcome outcome = RunAndSignal(args, signal_number, named);
+        ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
+        if (outcome.status != 0) {
+          EXPECT_EQ(outcome.status, 128 + signal_number);
+          ++caught;
+        }
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+        const std::string content = ReadFile(folder_ / "index.txt");
+        EXPECT_TRUE(content == "old" || content == complete_) << content.size();
       }
-      EXPECT_EQ(Leftovers(), std::vector<std::string>{});
-      const std::string content = ReadFile(index);
-      EXPECT_TRUE(content == "old" || content == complete) << content.size();
+      EXPECT_GT(caught, 0) << (named ? "named" : "unnamed") << ": no signal came during a run";
     }
   }
-  EXPECT_GT(interrupted, 0) << "no signal came during a run";
+}
+
+// SIGKILL cannot be caught. The index is still the earlier one or the new
+// one, whole. An unnamed temporary leaves no part of the index: at most,
+// killed between its naming and the rename, a hidden whole copy. A named one
+// leaves the part written so far under its hidden name.
+TEST_F(CliProcessTest, SigkillLeavesTheIndexWhole) {
+  const std::vector<std::string> args = PrepareLongRun();
+  for (bool named : TemporaryWays()) {
+    int parts_left = 0;
+    // Named, more rounds until one has left a part, to show that way was taken.
+    for (int round = 0; round < 12 || (named && parts_left == 0 && round < 60); ++round) {
+      SCOPED_TRACE(std::string(named ? "named" : "unnamed") + " round " + std::to_string(round));
+      const Outcome outcome = RunAndSignal(args, SIGKILL, named);
+      EXPECT_TRUE(outcome.exited || outcome.status == SIGKILL) << outcome.status;
+      const std::string content = ReadFile(folder_ / "index.txt");
+      EXPECT_TRUE(content == "old" || content == complete_) << content.size();
+      for (const std::string& name : Leftovers()) {
+        const std::string left = ReadFile(folder_ / name);
+        if (named) {
+          EXPECT_EQ(complete_.compare(0, left.size(), left), 0) << "not a part of the index";
+          parts_left += left.size() < complete_.size();
+        } else {
+          EXPECT_EQ(left, complete_) << "a part of the index was left";
+        }
+        fs::remove(folder_ / name);
+      }
+    }
+    if (named) {
+      EXPECT_GT(parts_left, 0);
+    }
+    RecordProperty(named ? "named_parts_left" : "unnamed_parts_left", parts_left);
+  }
 }
 
 // Under a file-size limit (ulimit -f) the write fails like a full disk: the
@@ -333,6 +406,17 @@ TEST_F(CliProcessTest, ArgumentsAndOutputInTheLocalesCodeset) {
                              cp1251("и") + " 0 " + cp1251("папок") + ".\n" + cp1251("Данные") +
                              " " + cp1251("записаны") + " " + cp1251("в") + " " + cp1251("файл") +
                              " " + index.string() + "\n");
+
+  // The errors too.
+  const fs::path missing = base_ / cp1251("Нет");
+  const Outcome refused = Run([&] {
+    Launch l = WithArgs({missing.string()});
+    l.env = launch.env;
+    return l;
+  }());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            cp1251("Недопустимая") + " " + cp1251("папка") + "! \"" + missing.string() + "\"\n");
 }
 
 }  // namespace

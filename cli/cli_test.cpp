@@ -68,6 +68,29 @@ TEST(CliTest, ExitStatuses) {
   EXPECT_EQ(file_error.out, "");
 }
 
+// The answer typed on a terminal: y or yes, д or да in any case of their
+// first letters (Cyrillic ones too, whatever the locale's letter rules), else No.
+TEST(CliTest, AnswersTypedOnATerminal) {
+  const struct {
+    std::string typed;
+    bool yes;
+  } cases[] = {
+      {"y\n", true}, {"Y\n", true},  {"yes\n", true},   {"YES\n", true},  {"д\n", true},
+      {"Д\n", true}, {"да\n", true}, {"Да\n", true},    {"ДА\n", true},   {"n\n", false},
+      {"\n", false}, {"", false},    {"yess\n", false}, {"нет\n", false}, {"y es\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    platform::FakeFileSystem fake;
+    fake.AddFile(kM + "/a.mp3", 1);
+    fake.AddFile(kM + "/(index) m.txt", 1, "old");
+    const CliResult r =
+        Invoke({"--ask", kM}, fake, nullptr, c.typed, Terminals{true, false, false});
+    EXPECT_EQ(r.status, c.yes ? kExitCompleted : kExitDeclined) << r.err;
+    EXPECT_EQ(fake.Content(kM + "/(index) m.txt") == "old", !c.yes);
+  }
+}
+
 TEST(CliTest, EachFolderFailureLineNamesItsFolder) {
   platform::FakeFileSystem fake;
   fake.AddFile(kM + "/a.mp3", 1);
