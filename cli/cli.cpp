@@ -190,29 +190,33 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
-  std::ostream& out = *env.out;
-  std::ostream& err = *env.err;
-  int status = kExitUsage;
+int RunReportingExhaustion(std::ostream& err, const std::function<int()>& run) {
   try {
-    const ParsedArguments parsed = ParseArguments(args);
-    if (!parsed.error.empty()) {
-      err << "vellorin-cli: " << parsed.error << "\nTry 'vellorin-cli --help'.\n";
-      return kExitUsage;
-    }
-    status = Run(parsed.options, env);
+    return run();
   } catch (const std::bad_alloc&) {
     // Everything made so far is undone on the way out (a temporary index
     // file is removed); what is left is to say so.
     err << "vellorin-cli: " << platform::ErrorFromCode(platform::kErrorOutOfMemory).description
         << "\n";
-    return kExitFileError;
   } catch (const std::system_error& error) {
     // The same for the other resource that runs out: a thread that cannot
     // be started.
     err << "vellorin-cli: " << error.what() << "\n";
-    return kExitFileError;
   }
+  return kExitFileError;
+}
+
+int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
+  std::ostream& out = *env.out;
+  std::ostream& err = *env.err;
+  const int status = RunReportingExhaustion(err, [&] {
+    const ParsedArguments parsed = ParseArguments(args);
+    if (!parsed.error.empty()) {
+      err << "vellorin-cli: " << parsed.error << "\nTry 'vellorin-cli --help'.\n";
+      return kExitUsage;
+    }
+    return Run(parsed.options, env);
+  });
   // As with the GNU tools, output that did not reach standard output (a full
   // disk, a closed pipe) is an error.
   out.flush();

@@ -1,6 +1,7 @@
 // vellorin-cli: one index run from the command line.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -39,5 +40,10 @@ struct CliEnvironment {
 // Runs vellorin-cli with args (without the program name); returns the exit
 // status.
 int RunCli(const std::vector<std::string>& args, const CliEnvironment& env);
+
+// Returns what run returns; when memory, or a thread, cannot be had in it,
+// says so on err and returns kExitFileError instead. RunCli runs in it;
+// main also opens the settings store in it, which reads the file.
+int RunReportingExhaustion(std::ostream& err, const std::function<int()>& run);
 
 }  // namespace vellorin::cli

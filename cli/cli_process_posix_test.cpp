@@ -375,6 +375,26 @@ TEST_F(CliProcessTest, AFifoAtTheSettingsFileBlocksNothing) {
   EXPECT_EQ(Run(WithArgs({"-q", folder_.string()})).status, 0);
 }
 
+// A settings file too large to read under an address-space limit is left
+// unread: --help and a run work with the built-in defaults.
+TEST_F(CliProcessTest, AnOversizedSettingsFileIsNotRead) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  const fs::path ini = base_ / "home" / "config" / "Vellorin" / "Vellorin.ini";
+  fs::create_directories(ini.parent_path());
+  WriteFile(ini, "[1.0]\nFile=stored.txt\nTemplate=");
+  fs::resize_file(ini, 100 << 20);  // sparse: cheap to make, costly to read
+  WriteFile(folder_ / "a.mp3", "x");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"-q", folder_.string()}}) {
+    Launch launch = WithArgs(args);
+    launch.address_space_limit = rlim_t(300) << 20;
+    const Outcome outcome = Run(launch);
+    EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+  }
+  EXPECT_TRUE(fs::exists(folder_ / "(index) Музыка.txt"));
+}
+
 // Under a non-UTF-8 locale the mask and the name pattern are taken in its
 // codeset, the folder path as its bytes, and the terminal gets that codeset.
 TEST_F(CliProcessTest, ArgumentsAndOutputInTheLocalesCodeset) {

@@ -40,8 +40,10 @@ int main(int argc, char** argv) {
   env.err_is_terminal = v::platform::StandardErrorIsTerminal();
   env.fs = &v::platform::RealFileSystem();
   env.clock = &v::platform::SystemClock();
-  env.store = v::settings::StoreIsAvailable() ? &v::settings::UserStore() : nullptr;
   env.group_separator = v::platform::LocaleGroupSeparator();
   env.read_ahead_threads = v::platform::UsableCpuCount();
-  return v::cli::RunCli(args, env);
+  return v::cli::RunReportingExhaustion(*env.err, [&] {
+    env.store = v::settings::StoreIsAvailable() ? &v::settings::UserStore() : nullptr;
+    return v::cli::RunCli(args, env);
+  });
 }

@@ -2,6 +2,7 @@
 // once and its status checked, so a refused write reaches the caller instead
 // of being lost silently at exit.
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -102,15 +103,21 @@ class IniStore : public Store {
   std::string Location() const override { return path_; }
 
  private:
+  // Far past any options the program writes. QSettings reads the whole file
+  // at once and does not survive running out of memory while it does.
+  static constexpr qint64 kMaxFileSize = 16 << 20;
+
   // QSettings opens whatever stands at the path and would wait for ever on a
-  // FIFO there: only a regular file or a missing name is given to it. With
-  // anything else the store keeps nothing: reads find nothing, writes fail.
+  // FIFO there: only a regular file of a sane size, or a missing name, is
+  // given to it. With anything else the store keeps nothing: reads find
+  // nothing, writes fail.
   void Open() {
     settings_.reset();
     const platform::PathKind kind = platform::KindOfPath(path_);
     if (kind != platform::PathKind::kRegular && kind != platform::PathKind::kMissing) return;
-    settings_ = std::make_unique<QSettings>(QFile::decodeName(QByteArray::fromStdString(path_)),
-                                            QSettings::IniFormat);
+    const QString path = QFile::decodeName(QByteArray::fromStdString(path_));
+    if (kind == platform::PathKind::kRegular && QFileInfo(path).size() > kMaxFileSize) return;
+    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
   }
 
   std::optional<std::string> ListValueAsText(const std::string& key) const {

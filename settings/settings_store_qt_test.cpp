@@ -158,6 +158,25 @@ TEST_F(IniStoreTest, EachKindAtTheFilesName) {
   }
 }
 
+// A file too large for any options the program writes (a hostile or damaged
+// one) is not read, so that reading it cannot exhaust memory; nor is it
+// overwritten.
+TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
+  const fs::path file = dir_ / "Vellorin.ini";
+  {
+    std::ofstream stream(file, std::ios::binary);
+    stream << "[1.0]\nFile=stored\nTemplate=" << std::string(17 << 20, 'a') << "\n";
+  }
+  const auto size = fs::file_size(file);
+  auto store = OpenIniStore(file.string());
+  EXPECT_EQ(store->Read("1.0/File"), std::nullopt);
+  EXPECT_FALSE(store->Write("1.0/File", "new"));
+  EXPECT_EQ(fs::file_size(file), size);
+
+  fs::resize_file(file, 15 << 20);
+  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/File"), std::optional<std::string>("stored"));
+}
+
 TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
   char pattern[] = "/tmp/vellorin-xdg-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
