@@ -103,20 +103,20 @@ class IniStore : public Store {
   std::string Location() const override { return path_; }
 
  private:
-  // Far past any options the program writes. QSettings reads the whole file
-  // at once and does not survive running out of memory while it does.
-  static constexpr qint64 kMaxFileSize = 16 << 20;
-
   // QSettings opens whatever stands at the path and would wait for ever on a
-  // FIFO there: only a regular file of a sane size, or a missing name, is
-  // given to it. With anything else the store keeps nothing: reads find
+  // FIFO there: only a regular file of at most kMaxOwnFileSize, or a missing
+  // name, is given to it. With anything else the store keeps nothing: reads find
   // nothing, writes fail.
   void Open() {
     settings_.reset();
     const platform::PathKind kind = platform::KindOfPath(path_);
     if (kind != platform::PathKind::kRegular && kind != platform::PathKind::kMissing) return;
     const QString path = QFile::decodeName(QByteArray::fromStdString(path_));
-    if (kind == platform::PathKind::kRegular && QFileInfo(path).size() > kMaxFileSize) return;
+    // QSettings reads the whole file at once, and does not survive running
+    // out of memory while it does.
+    if (kind == platform::PathKind::kRegular &&
+        QFileInfo(path).size() > qint64(platform::kMaxOwnFileSize))
+      return;
     settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
   }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "shell/test_dir.h"
@@ -207,6 +208,20 @@ TEST_F(FileKeyStoreTest, KeysDeeperThanTheRegistryAllowsAreRefused) {
   keys.RegCloseKey(key);
   keys.RegCloseKey(deep);
   EXPECT_FALSE(Exists(keys, path(511) + "\\b\\c"));
+}
+
+// A file far larger than any the store writes (a sparse terabyte) is damaged
+// at once: neither read for hours nor held in memory.
+TEST_F(FileKeyStoreTest, AnOversizedFileCountsAsDamaged) {
+  WriteText(file_, "[A]\n@=\"x\"\n");
+  std::filesystem::resize_file(file_, std::uintmax_t(1) << 40);
+  FileKeyStore keys(file_, {"Directory\\shell"});
+  EXPECT_TRUE(keys.damaged());
+  EXPECT_FALSE(Exists(keys, "A"));
+  ASSERT_EQ(keys.RegSetValueA(kClassesRoot, "B", kRegSz, "new", 3), kErrorSuccess);
+  EXPECT_EQ(std::filesystem::file_size(file_ + ".damaged"), std::uintmax_t(1) << 40);
+  FileKeyStore reread(file_);
+  EXPECT_EQ(Query(reread, "B"), "new");
 }
 
 // Anything but a regular file at the file's name is damaged: never opened
