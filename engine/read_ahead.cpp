@@ -24,15 +24,20 @@ enum JobState : int { kQueued, kRunning, kDone, kTaken, kDiscarded };
 
 }  // namespace
 
+// The identities of the folders a job lies in, for the cycle check. Kept apart
+// from the jobs so that a child never owns its parent: a job that is read but
+// never taken (a walk that stops early) is freed with its ticket.
+struct ReadAhead::Lineage {
+  platform::DirId self;
+  std::shared_ptr<const Lineage> up;
+};
+
 struct ReadAhead::Job {
   std::string dir;
   std::vector<std::uint32_t> position;  // child numbers from the root: the walk's order
-  std::shared_ptr<Job> parent;
-  bool through_link = false;  // read only when taken: the walk decides
-  platform::DirId target;     // where the link leads
-  // Set when the read is published, before any subfolder's job is queued.
-  platform::DirId self;
-  bool read_ok = false;
+  std::shared_ptr<const Lineage> up;  // the folders it lies in
+  bool through_link = false;          // read only when taken: the walk decides
+  platform::DirId target;             // where the link leads
   bool counted = false;  // read by a worker: held in done_reads_ until taken
   std::size_t names = 0;
   // The read and the jobs of its subfolders, once published (kept apart, so
@@ -91,10 +96,11 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job) {
     listing->read = fs_.ReadFolder(job->dir, mask_, stop_);
     const platform::FolderRead& read = listing->read;
     // The one cycle check: a folder that is one of those the job lies in.
-    for (const Job* up = job->parent.get(); up && !listing->loops; up = up->parent.get()) {
-      listing->loops = read.error.ok() && up->read_ok && up->self == read.self;
+    for (const Lineage* up = job->up.get(); up && !listing->loops; up = up->up.get()) {
+      listing->loops = read.error.ok() && up->self == read.self;
     }
     if (recursive_ && read.error.ok() && !listing->loops) {
+      const auto lineage = std::make_shared<const Lineage>(Lineage{read.self, job->up});
       std::uint32_t n = 0;
       for (const auto& name : read.names) {
         if (name.kind != platform::EntryKind::kDirectory) continue;
@@ -106,7 +112,7 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job) {
         child->position.reserve(job->position.size() + 1);
         child->position = job->position;
         child->position.push_back(n++);
-        child->parent = job;
+        child->up = lineage;
         child->through_link = name.through_link;
         child->target = name.target;
         listing->children.push_back(std::move(child));
@@ -124,10 +130,6 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job) {
 }
 
 std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken> listing, bool by_worker) {
-  if (listing) {
-    job->self = listing->read.self;
-    job->read_ok = listing->read.error.ok();
-  }
   if (job->state.load(std::memory_order_relaxed) == kDiscarded) {
     // Discarded while being read: nothing below it is wanted either.
     if (listing) trash_.push_back(std::move(listing->read));

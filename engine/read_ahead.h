@@ -80,6 +80,7 @@ class ReadAhead {
   static platform::DirId Target(const Ticket& job);
 
  private:
+  struct Lineage;
   struct Later {
     bool operator()(const Ticket& a, const Ticket& b) const;
   };

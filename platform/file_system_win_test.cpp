@@ -64,7 +64,12 @@ class WinFolder : public ::testing::Test {
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     CloseHandle(h);
-    if (attributes != 0) {
+    // Wine keeps the hidden and system bits in an extended attribute, which
+    // only root may write once the file is read-only: that bit comes last.
+    if ((attributes & ~kR) != 0) {
+      ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes & ~kR)) << name;
+    }
+    if ((attributes & kR) != 0) {
       ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes)) << name;
     }
   }
@@ -249,6 +254,10 @@ TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
 TEST_F(WinFolder, AttributesReportTheRuleBits) {
   MakeFile("hrs.txt", "", kH | kR | kS);
   MakeDir("hidden-sub", kH);
+  if ((GetFileAttributesW(ToWinPath(Path("hrs.txt")).c_str()) & (kH | kS)) != (kH | kS)) {
+    GTEST_SKIP() << "Wine kept no hidden or system bit here: it stores them in the extended "
+                    "attribute user.DOSATTRIB, which this file system or user cannot write";
+  }
   EXPECT_EQ(fs_.GetAttributes(Path("hrs.txt")).bits, kAttrHidden | kAttrReadOnly | kAttrSystem);
   EXPECT_EQ(fs_.GetAttributes(Path("hidden-sub")).bits, kAttrHidden | kAttrDirectory);
   const Attributes missing = fs_.GetAttributes(Path("missing"));

@@ -24,8 +24,9 @@ build_packages=(
 # The tests alone: GoogleTest, ICU (the upper-case table is checked against
 # it), clang and its runtime (fuzzers), clang-format and git (the format
 # check), the desktop and package validators, a headless X server with fonts
-# and xdotool, the locales, and MinGW + Wine for the Windows builds. wine32
-# needs the i386 architecture.
+# and xdotool, the locales, Thunar (its rewrite of uca.xml is tested against
+# the real program), and MinGW + Wine for the Windows builds. wine32 needs the
+# i386 architecture.
 test_packages=(
   appstream
   clang
@@ -49,6 +50,7 @@ test_packages=(
   locales
   locales-all
   qt6-l10n-tools
+  thunar
   time
   wine
   wine32:i386

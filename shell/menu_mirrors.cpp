@@ -8,8 +8,8 @@
 
 #include "platform/app_info.h"
 #include "platform/encoding.h"
+#include "platform/xdg_dirs_posix.h"
 #include "shell/atomic_file.h"
-#include "shell/xdg_dirs.h"
 
 namespace vellorin::shell {
 
@@ -190,7 +190,9 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-MirrorPlaces UserMirrorPlaces() { return MirrorPlaces{DataHome(), ConfigHome(), ConfigDirs()}; }
+MirrorPlaces UserMirrorPlaces() {
+  return MirrorPlaces{platform::DataHome(), platform::ConfigHome(), platform::ConfigDirs()};
+}
 
 bool ProgramPathIsRefused(const std::string& program_path) {
   return program_path.empty() || program_path.find_first_of("%=\n") != std::string::npos ||

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/atomic_file.h"
 #include "shell/test_dir.h"
 
 namespace vellorin::shell {
@@ -18,6 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
+
+// true when CMake found the program (it gives "<name>-NOTFOUND" otherwise).
+bool Found(const std::string& program) {
+  return !program.empty() && program.find("NOTFOUND") == std::string::npos;
+}
 
 // Runs argv with extra environment entries in cwd; its exit status, or -1.
 int RunProgram(const Args& argv, const Args& env = {}, const std::string& cwd = "/",
@@ -112,8 +118,7 @@ class MirrorTest : public ::testing::Test {
     fs::create_directories(folder_);
     out_ = dir_ / "args.out";
     places_ = MirrorPlaces{dir_ / "data", dir_ / "config", {dir_ / "etc"}};
-    if (std::string(VELLORIN_DESKTOP_FILE_VALIDATE).empty() || std::string(VELLORIN_GIO).empty() ||
-        std::string(VELLORIN_XMLLINT).empty())
+    if (!Found(VELLORIN_DESKTOP_FILE_VALIDATE) || !Found(VELLORIN_GIO) || !Found(VELLORIN_XMLLINT))
       GTEST_FAIL() << "desktop-file-validate, gio and xmllint (desktop-file-utils, libglib2.0-bin, "
                       "libxml2-utils) are needed";
   }
@@ -695,6 +700,64 @@ TEST_F(MirrorTest, AThunarFileWithOtherChangesKeepsEveryByteButOurAction) {
     ASSERT_TRUE(mirrors.Remove());
     EXPECT_EQ(ReadText(Thunar()), WithoutOurAction(text));
   }
+}
+
+// The real Thunar, where it is installed: it loads uca.xml at its start and
+// rewrites it in its own form. A file we made still goes at removal, in
+// either language of the session; a file Thunar made itself before ours is
+// the user's and keeps every byte.
+TEST_F(MirrorTest, TheRealThunarsRewriteOfOurFileIsStillRemoved) {
+  if (!Found(VELLORIN_THUNAR) || !Found(VELLORIN_XVFB_RUN) || !Found(VELLORIN_DBUS_RUN_SESSION))
+    GTEST_SKIP() << "needs thunar, xvfb-run and dbus-run-session";
+  std::string system;
+  if (!ReadWholeFile("/etc/xdg/Thunar/uca.xml", &system)) system = kSystemActions;
+  WriteText(SystemThunar(), system);
+  const std::string folder = dir_ / "shown";
+  fs::create_directories(folder);
+  // Starts Thunar in its own X server and session bus, waits until it has
+  // rewritten (or, without one, written) uca.xml or 15 s have passed, and
+  // makes it quit.
+  const auto run_thunar = [&](const std::string& lang) {
+    const std::string before = dir_ / "before.xml";
+    std::string text;
+    WriteText(before, ReadWholeFile(Thunar(), &text) ? text : "");
+    const char script[] =
+        "\"$0\" \"$1\" >/dev/null 2>&1 & i=0\n"
+        "until [ -e \"$2\" ] && ! cmp -s \"$2\" \"$3\"; do\n"
+        "  [ $i -lt 150 ] || break; sleep 0.1; i=$((i + 1))\n"
+        "done\n"
+        "\"$0\" -q; wait";
+    std::string log;  // what the X server, the bus and Thunar told
+    const int status = RunProgram(
+        {"/bin/sh", "-c", "exec 2>&1; exec \"$@\"", "sh", "/usr/bin/timeout", "60",
+         VELLORIN_XVFB_RUN, "-a", VELLORIN_DBUS_RUN_SESSION, "--", "/bin/sh", "-c", script,
+         VELLORIN_THUNAR, folder, Thunar(), before},
+        {"HOME=" + dir_ / "home", "XDG_CONFIG_HOME=" + places_.config_home,
+         "XDG_DATA_HOME=" + places_.data_home, "XDG_CONFIG_DIRS=" + places_.config_dirs[0],
+         "XDG_CACHE_HOME=" + dir_ / "cache", "LANG=" + lang, "LC_ALL=" + lang},
+        "/", &log);
+    EXPECT_EQ(status, 0) << log;
+  };
+  const std::string caption = "Индекс s_x 50%";
+  for (const char* lang : {"C.UTF-8", "ru_RU.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    FileManagerMirrors mirrors(places_);
+    ASSERT_TRUE(mirrors.Write(caption, program_));
+    const std::string ours = ReadText(Thunar());
+    run_thunar(lang);
+    EXPECT_NE(ReadText(Thunar()), ours) << "Thunar 4.18 rewrites the file it loads";
+    EXPECT_EQ(ThunarField("name"), MnemonicEscape(caption));
+    ASSERT_TRUE(mirrors.Write(caption, program_));  // the program's next start
+    ASSERT_TRUE(mirrors.Remove());
+    EXPECT_FALSE(fs::exists(Thunar()));
+  }
+  run_thunar("C.UTF-8");
+  const std::string thunars = ReadText(Thunar());
+  ASSERT_FALSE(thunars.empty()) << "Thunar 4.18 writes its own file at its first start";
+  FileManagerMirrors mirrors(places_);
+  ASSERT_TRUE(mirrors.Write(caption, program_));
+  ASSERT_TRUE(mirrors.Remove());
+  EXPECT_EQ(ReadText(Thunar()), thunars);
 }
 
 TEST_F(MirrorTest, ADamagedThunarFileIsLeftAloneAndReported) {

@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-jobs=$(nproc)
+# Every core unless VELLORIN_JOBS says otherwise (for a shared machine).
+jobs=${VELLORIN_JOBS:-$(nproc)}
 
 for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix wine wineserver; do
   command -v "$tool" >/dev/null || { echo "wine.sh: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
