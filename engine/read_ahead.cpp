@@ -35,10 +35,10 @@ struct ReadAhead::Lineage {
 struct ReadAhead::Job {
   std::string dir;
   std::vector<std::uint32_t> position;  // child numbers from the root: the walk's order
-  std::shared_ptr<const Lineage> up;  // the folders it lies in
-  bool through_link = false;          // read only when taken: the walk decides
-  platform::DirId target;             // where the link leads
-  bool counted = false;  // read by a worker: held in done_reads_ until taken
+  std::shared_ptr<const Lineage> up;    // the folders it lies in
+  bool through_link = false;            // read only when taken: the walk decides
+  platform::DirId target;               // where the link leads
+  bool counted = false;                 // read by a worker: held in done_reads_ until taken
   std::size_t names = 0;
   // The read and the jobs of its subfolders, once published (kept apart, so
   // that a job not yet read is small).
