@@ -6,9 +6,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <iostream>
 
-#include "platform/standard_streams.h"
+#include "platform/encoding.h"
+#include "platform/encoding_streambuf.h"
+#include "platform/terminal.h"
 #include "platform/wide_text_win.h"
 
 namespace vellorin::platform {
@@ -33,19 +36,55 @@ bool WriteConsoleText(HANDLE handle, std::string_view utf8) {
   return true;
 }
 
-bool WriteFileText(HANDLE handle, std::string_view utf8) {
-  const std::string ansi = WideToAnsi(Widen(utf8));
-  std::size_t done = 0;
-  while (done < ansi.size()) {
+bool WriteFileBytes(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
     DWORD written = 0;
-    if (!WriteFile(handle, ansi.data() + done, static_cast<DWORD>(ansi.size() - done), &written,
-                   nullptr) ||
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written == 0)
       return false;
-    done += written;
+    bytes.remove_prefix(written);
   }
   return true;
 }
+
+// Unbuffered: every piece goes to the handle at once, to a console as UTF-16
+// (the pieces are whole UTF-8 characters), to a file as its bytes.
+class HandleSink : public std::streambuf {
+ public:
+  HandleSink(HANDLE handle, bool console) : handle_(handle), console_(console) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return Write(std::string_view(&byte, 1)) ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    return Write(std::string_view(text, static_cast<std::size_t>(n))) ? n : 0;
+  }
+
+ private:
+  bool Write(std::string_view text) {
+    return console_ ? WriteConsoleText(handle_, text) : WriteFileBytes(handle_, text);
+  }
+
+  HANDLE handle_;
+  bool console_;
+};
+
+std::string Unchanged(std::string_view utf8) { return std::string(utf8); }
+
+// The sink is a base, so that it is made before the buffer that writes to it.
+struct SinkHolder {
+  HandleSink sink;
+};
+
+class HandleOutput final : private SinkHolder, public EncodingStreambuf {
+ public:
+  HandleOutput(HANDLE handle, bool console)
+      : SinkHolder{HandleSink(handle, console)},
+        EncodingStreambuf(&sink, console ? &Unchanged : &ToSystemEncoding) {}
+};
 
 class ConsoleInputBuffer : public std::streambuf {
  public:
@@ -83,16 +122,14 @@ class ConsoleInputBuffer : public std::streambuf {
 }  // namespace
 
 std::unique_ptr<std::streambuf> MakeOutputBuffer(void* handle) {
-  if (IsConsole(handle)) {
+  const bool console = IsConsole(handle);
+  if (console) {
     DWORD mode = 0;
     GetConsoleMode(handle, &mode);
     // Older consoles refuse the flag; the redraw then shows its sequences.
     SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-    return std::make_unique<TextSinkBuffer>(
-        [handle](std::string_view utf8) { return WriteConsoleText(handle, utf8); });
   }
-  return std::make_unique<TextSinkBuffer>(
-      [handle](std::string_view utf8) { return WriteFileText(handle, utf8); });
+  return std::make_unique<HandleOutput>(handle, console);
 }
 
 std::unique_ptr<std::streambuf> MakeConsoleInputBuffer(void* handle) {

@@ -1,4 +1,5 @@
-// Internal to the Windows backend of standard_streams.h, for its tests.
+// The buffers behind AttachStandardStreams (platform/terminal.h) on Windows,
+// for its tests.
 #pragma once
 
 #include <memory>

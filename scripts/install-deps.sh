@@ -24,10 +24,10 @@ build_packages=(
 # The tests alone: GoogleTest, ICU (the upper-case table is checked against
 # it), clang and its runtime (fuzzers), clang-format and git (the format
 # check), the desktop and package validators, a headless X server with fonts
-# and xdotool, the locales, and for the Windows builds MinGW + Wine, icoutils
-# (the program icon), wixl and msitools (the installer) and openbox (Wine's
-# windows take keys only with a window manager). wine32 needs the i386
-# architecture.
+# and xdotool, the locales, Thunar (its rewrite of uca.xml is tested against
+# the real program), and for the Windows builds MinGW + Wine, icoutils (the
+# program icon), wixl and msitools (the installer) and openbox (Wine's windows
+# take keys only with a window manager). wine32 needs the i386 architecture.
 test_packages=(
   appstream
   clang
@@ -54,6 +54,7 @@ test_packages=(
   msitools
   openbox
   qt6-l10n-tools
+  thunar
   time
   wine
   wine32:i386

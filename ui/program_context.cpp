@@ -1,10 +1,8 @@
 #include "ui/program_context.h"
 
-#include <algorithm>
-#include <thread>
-
 #include "platform/app_info.h"
 #include "platform/clock.h"
+#include "platform/cpu_count.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
 #include "shell/registry.h"
@@ -22,14 +20,12 @@ MenuEntry UserMenuEntry() {
 }
 
 ProgramContext UserProgramContext() {
-  constexpr unsigned kMaxReadAheadThreads = 8;
   ProgramContext context;
   context.store = &settings::UserStore();
   context.fs = &platform::RealFileSystem();
   context.clock = &platform::SystemClock();
   context.menu = UserMenuEntry();
-  context.read_ahead_threads =
-      std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadAheadThreads);
+  context.read_ahead_threads = platform::UsableCpuCount();
   return context;
 }
 

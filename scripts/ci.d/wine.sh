@@ -22,6 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+# Every core unless VELLORIN_JOBS says otherwise (for a shared machine).
 jobs=${VELLORIN_JOBS:-$(nproc)}
 
 for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix wine wineserver wixl msiinfo \
