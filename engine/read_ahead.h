@@ -86,8 +86,12 @@ class ReadAhead {
   };
 
   void Work();
-  // Reads a job's folder, then publishes the read and queues its subfolders.
-  void Read(const Ticket& job, bool by_worker);
+  // Reads a job's folder and makes the jobs of its subfolders; no lock.
+  std::unique_ptr<Taken> List(const Ticket& job);
+  // With mutex_ held: gives the job its read and queues its subfolders;
+  // returns how many were queued. A null listing: memory ran out before the
+  // folder was read, which Take reports as the folder's failure.
+  std::size_t Publish(const Ticket& job, std::unique_ptr<Taken> listing, bool by_worker);
   void Release(const Ticket& job);  // with mutex_ held
   // True when the finished reads held fill the bound.
   bool Full() const;

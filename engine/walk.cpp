@@ -83,7 +83,7 @@ void Walk::Pop() {
 void Walk::Refuse(Error error) {
   Frame& frame = stack_.back();
   if (last_kind_ == WalkEvent::Kind::kSubfolder &&
-      EndsWithSys(frame.read.names[frame.next_name - 1].name)) {
+      EndsWithSys(frame.read.Name(frame.read.names[frame.next_name - 1].name))) {
     // Skipped: its read is not wanted, and it is never entered.
     const std::size_t child = frame.subfolders - 1;
     if (child < frame.children.size()) {
@@ -126,12 +126,13 @@ bool Walk::Next(WalkEvent* event) {
         if (name.kind == EntryKind::kUnknown) {
           // A name whose kind cannot be had fails the folder, unless it ends
           // in ".sys".
-          if (!EndsWithSys(name.name)) Fail(name.error);
+          if (!EndsWithSys(frame.read.Name(name.name))) Fail(platform::ErrorFromCode(name.error));
           continue;
         }
         if (name.kind != EntryKind::kDirectory) continue;
         ++frame.subfolders;
-        *event = WalkEvent{WalkEvent::Kind::kSubfolder, frame.folder, prefix, name.name, 0, {}};
+        *event = WalkEvent{
+            WalkEvent::Kind::kSubfolder, frame.folder, prefix, frame.read.Name(name.name), 0, {}};
         last_kind_ = WalkEvent::Kind::kSubfolder;
         return true;
       }
@@ -145,14 +146,14 @@ bool Walk::Next(WalkEvent* event) {
           continue;
         }
         const platform::ListedFile& file = frame.read.files[frame.next_file++];
-        if (file.error) {
-          Fail(file.error);
+        if (file.error != 0) {
+          Fail(platform::ErrorFromCode(file.error));
           continue;
         }
         pending_file_ = true;
         pending_length_ = file.length;
-        *event =
-            WalkEvent{WalkEvent::Kind::kFile, frame.folder, prefix, file.name, file.length, {}};
+        *event = WalkEvent{WalkEvent::Kind::kFile,     frame.folder, prefix,
+                           frame.read.Name(file.name), file.length,  {}};
         last_kind_ = WalkEvent::Kind::kFile;
         return true;
       }

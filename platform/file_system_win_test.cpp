@@ -116,14 +116,14 @@ class WinFolder : public ::testing::Test {
   static std::set<std::string> FolderPassNames(const FolderRead& read, EntryKind kind) {
     std::set<std::string> names;
     for (const auto& entry : read.names) {
-      if (entry.kind == kind) names.insert(entry.name);
+      if (entry.kind == kind) names.emplace(read.Name(entry.name));
     }
     return names;
   }
 
   static std::set<std::string> FilePassNames(const FolderRead& read) {
     std::set<std::string> names;
-    for (const auto& file : read.files) names.insert(file.name);
+    for (const auto& file : read.files) names.emplace(read.Name(file.name));
     return names;
   }
 
@@ -165,7 +165,7 @@ TEST_F(WinFolder, FolderPassKeepsTheSystemOrderWithoutDotEntries) {
   const FolderRead read = fs_.ReadFolder(root_, nullptr);
   ASSERT_TRUE(read.error.ok());
   std::vector<std::string> got;
-  for (const auto& entry : read.names) got.push_back(entry.name);
+  for (const auto& entry : read.names) got.emplace_back(read.Name(entry.name));
   // The system's own order, whatever it is: the same as a plain listing.
   EXPECT_EQ(got, ListedNames());
   EXPECT_TRUE(read.files.empty()) << "no mask, no file pass";
@@ -209,7 +209,7 @@ TEST_F(WinFolder, NamesComeBackExactly) {
   EXPECT_EQ(FilePassNames(read), Names(names.begin(), names.end()));
   EXPECT_EQ(FolderPassNames(read, EntryKind::kDirectory), Names{"folder."});
   EXPECT_EQ(FolderPassNames(read, EntryKind::kNotDirectory), Names(names.begin(), names.end()));
-  for (const auto& file : read.files) EXPECT_EQ(file.length, 3) << file.name;
+  for (const auto& file : read.files) EXPECT_EQ(file.length, 3) << read.Name(file.name);
   for (const auto& name : names) EXPECT_EQ(fs_.GetLength(Path(name)).bytes, 3) << name;
   EXPECT_TRUE(fs_.ReadFolder(Path("folder.\\"), nullptr).error.ok());
 }
@@ -308,8 +308,8 @@ TEST_F(WinFolder, DriveRootListsWithoutDotEntries) {
   ASSERT_TRUE(read.error.ok()) << read.error.description;
   EXPECT_FALSE(read.names.empty());
   for (const auto& entry : read.names) {
-    EXPECT_NE(entry.name, ".");
-    EXPECT_NE(entry.name, "..");
+    EXPECT_NE(read.Name(entry.name), ".");
+    EXPECT_NE(read.Name(entry.name), "..");
   }
 }
 
