@@ -132,7 +132,7 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job) {
 std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken> listing, bool by_worker) {
   if (job->state.load(std::memory_order_relaxed) == kDiscarded) {
     // Discarded while being read: nothing below it is wanted either.
-    if (listing) trash_.push_back(std::move(listing->read));
+    if (listing) trash_.push_back(Spent{std::move(listing->read), {}});
     return 0;
   }
   if (listing) job->names = listing->read.names.size() + listing->read.files.size();
@@ -193,9 +193,8 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
     failed.read.error = OutOfMemory();
     return failed;
   }
-  Taken taken = std::move(*job->listing);
-  job->listing.reset();
-  return taken;
+  // The emptied listing goes with the job, which the walk recycles.
+  return std::move(*job->listing);
 }
 
 void ReadAhead::Release(const Ticket& job) {
@@ -207,7 +206,7 @@ void ReadAhead::Release(const Ticket& job) {
     done_names_.fetch_sub(job->names, std::memory_order_relaxed);
   }
   if (!job->listing) return;
-  trash_.push_back(std::move(job->listing->read));
+  trash_.push_back(Spent{std::move(job->listing->read), {}});
   for (const auto& child : job->listing->children) Release(child);
   job->listing.reset();
 }
@@ -228,7 +227,17 @@ void ReadAhead::Discard(std::vector<Ticket>& jobs) {
 
 void ReadAhead::Recycle(platform::FolderRead read) {
   if (workers_.empty()) return;  // freed here, as it goes
-  recycled_.push_back(std::move(read));
+  recycled_.push_back(Spent{std::move(read), {}});
+  PassRecycled();
+}
+
+void ReadAhead::Recycle(Ticket job) {
+  if (workers_.empty()) return;
+  recycled_.push_back(Spent{{}, std::move(job)});
+  PassRecycled();
+}
+
+void ReadAhead::PassRecycled() {
   if (recycled_.size() < kRecycleBatch) return;
   bool wake = false;
   {
@@ -244,7 +253,7 @@ void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!trash_.empty()) {
-      std::vector<platform::FolderRead> trash;
+      std::vector<Spent> trash;
       trash.swap(trash_);
       lock.unlock();
       trash.clear();

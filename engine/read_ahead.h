@@ -68,9 +68,11 @@ class ReadAhead {
   // folders below them. Empty tickets (jobs already taken) are passed over.
   void Discard(std::vector<Ticket>& jobs);
 
-  // A read the walk is done with: freed later on a worker thread, so that
-  // the walking thread does not spend its time returning memory.
+  // A read, or a job it has taken, that the walk is done with: freed later
+  // on a worker thread, so that the walking thread does not spend its time
+  // returning memory.
   void Recycle(platform::FolderRead read);
+  void Recycle(Ticket job);
 
   // The folder path of a job.
   static const std::string& Dir(const Ticket& job);
@@ -103,12 +105,19 @@ class ReadAhead {
   std::mutex mutex_;
   std::condition_variable work_ready_;  // a job was queued, room was made, or the end
   std::priority_queue<Ticket, std::vector<Ticket>, Later> queue_;
-  std::atomic<std::size_t> done_reads_{0};      // finished reads not yet taken
-  std::atomic<std::size_t> done_names_{0};      // names those reads hold
-  std::atomic<bool> paused_{false};             // a worker waits for room
-  unsigned idle_ = 0;                           // workers waiting for work (mutex_)
-  std::vector<platform::FolderRead> trash_;     // reads to free (mutex_)
-  std::vector<platform::FolderRead> recycled_;  // the walking thread's batch
+  std::atomic<std::size_t> done_reads_{0};  // finished reads not yet taken
+  std::atomic<std::size_t> done_names_{0};  // names those reads hold
+  std::atomic<bool> paused_{false};         // a worker waits for room
+  unsigned idle_ = 0;                       // workers waiting for work (mutex_)
+  // What is to be freed: a read, or a job with what it still holds.
+  struct Spent {
+    platform::FolderRead read;
+    Ticket job;
+  };
+  // Passes the walking thread's batch to the workers once it is full.
+  void PassRecycled();
+  std::vector<Spent> trash_;     // to free (mutex_)
+  std::vector<Spent> recycled_;  // the walking thread's batch
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
