@@ -377,16 +377,21 @@ TEST_F(CliProcessTest, OutOfMemoryEndsWithAMessageAndLeavesNothing) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   WriteFile(folder_ / "a.mp3", "x");
   WriteFile(base_ / "template.txt", std::string(60 << 20, 'a'));
-  Launch launch = WithArgs(
-      {"-q", "-o", "index.txt", "-t", (base_ / "template.txt").string(), folder_.string()});
-  launch.address_space_limit = rlim_t(300) << 20;
-  const Outcome outcome = Run(launch);
-  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
-  EXPECT_EQ(outcome.status, 4);
-  EXPECT_EQ(outcome.err.rfind("vellorin-cli: ", 0), 0u) << outcome.err;
-  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-  EXPECT_FALSE(fs::exists(folder_ / "index.txt"));
-  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  // Memory runs out once the temporary is made: a named one is removed.
+  for (bool named : TemporaryWays()) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    Launch launch = WithArgs(
+        {"-q", "-o", "index.txt", "-t", (base_ / "template.txt").string(), folder_.string()});
+    launch.address_space_limit = rlim_t(300) << 20;
+    launch.no_unnamed_files = named;
+    const Outcome outcome = Run(launch);
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.err.rfind("vellorin-cli: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_FALSE(fs::exists(folder_ / "index.txt"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
 }
 
 // A FIFO where the settings file should be blocks nothing, not even --help.
