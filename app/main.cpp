@@ -5,6 +5,7 @@
 #include <clocale>
 #include <string>
 
+#include "engine/read_ahead.h"
 #include "platform/app_info.h"
 #include "platform/clock.h"
 #include "platform/cpu_count.h"
@@ -35,8 +36,8 @@ int main(int argc, char** argv) {
   context.fs = &platform::RealFileSystem();
   context.clock = &platform::SystemClock();
   context.menu = ui::UserMenuEntry();
-  // As many read-ahead threads as the processors the program may use.
-  context.read_ahead_threads = platform::UsableCpuCount();
+  // Read-ahead threads for the processors the program may use.
+  context.read_ahead_threads = engine::ReadAhead::WorkersFor(platform::UsableCpuCount());
 
   ui::QtViewFactory views(ui::DesktopServices());
   ui::MainWindow window(context, views);
