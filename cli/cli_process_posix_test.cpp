@@ -1,6 +1,7 @@
 // vellorin-cli as a process: signals, resource limits, standard streams that
 // fail, FIFOs and locales, which only a real process meets.
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -55,6 +56,8 @@ struct Launch {
   std::vector<std::string> args;
   std::string stdin_path = "/dev/null";
   std::string stdout_path;  // "" captures it
+  // Standard output and error on one terminal, whose output becomes out.
+  bool terminal = false;
   std::vector<std::pair<std::string, std::string>> env;
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t address_space_limit = RLIM_INFINITY;
@@ -108,6 +111,11 @@ class CliProcessTest : public ::testing::Test {
 
   Outcome Run(const Launch& launch) {
     const fs::path out = base_ / "stdout", err = base_ / "stderr";
+    int master = -1, slave = -1;
+    if (launch.terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "no terminal to be had";
+      return {};
+    }
     const pid_t child = fork();
     if (child == 0) {
       setenv("HOME", (base_ / "home").c_str(), 1);
@@ -127,8 +135,8 @@ class CliProcessTest : public ::testing::Test {
       const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in_fd < 0 || out_fd < 0 || err_fd < 0) _exit(120);
       dup2(in_fd, 0);
-      dup2(out_fd, 1);
-      dup2(err_fd, 2);
+      dup2(launch.terminal ? slave : out_fd, 1);
+      dup2(launch.terminal ? slave : err_fd, 2);
       std::vector<char*> argv{const_cast<char*>(VELLORIN_CLI)};
       for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
@@ -136,6 +144,17 @@ class CliProcessTest : public ::testing::Test {
       _exit(121);
     }
     Outcome outcome;
+    if (launch.terminal) {
+      close(slave);
+      fcntl(master, F_SETFL, O_NONBLOCK);
+    }
+    // Whatever the terminal shows so far; it must be read, or a full
+    // terminal would stop the program.
+    const auto read_terminal = [&] {
+      char chunk[4096];
+      for (ssize_t n; launch.terminal && (n = read(master, chunk, sizeof chunk)) > 0;)
+        outcome.out.append(chunk, std::size_t(n));
+    };
     if (child < 0) return outcome;
     if (launch.while_running) {
       // Up to 10 s: a loaded machine may start it slowly.
@@ -147,6 +166,7 @@ class CliProcessTest : public ::testing::Test {
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (waitpid(child, &status, WNOHANG) == 0) {
+      read_terminal();
       if (std::chrono::steady_clock::now() > deadline) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
@@ -157,6 +177,11 @@ class CliProcessTest : public ::testing::Test {
     }
     outcome.exited = WIFEXITED(status);
     outcome.status = outcome.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    if (launch.terminal) {
+      read_terminal();
+      close(master);
+      return outcome;
+    }
     if (launch.stdout_path.empty()) outcome.out = ReadFile(out);
     outcome.err = ReadFile(err);
     return outcome;
@@ -352,16 +377,21 @@ TEST_F(CliProcessTest, OutOfMemoryEndsWithAMessageAndLeavesNothing) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   WriteFile(folder_ / "a.mp3", "x");
   WriteFile(base_ / "template.txt", std::string(60 << 20, 'a'));
-  Launch launch = WithArgs(
-      {"-q", "-o", "index.txt", "-t", (base_ / "template.txt").string(), folder_.string()});
-  launch.address_space_limit = rlim_t(300) << 20;
-  const Outcome outcome = Run(launch);
-  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
-  EXPECT_EQ(outcome.status, 4);
-  EXPECT_EQ(outcome.err.rfind("vellorin-cli: ", 0), 0u) << outcome.err;
-  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-  EXPECT_FALSE(fs::exists(folder_ / "index.txt"));
-  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  // Memory runs out once the temporary is made: a named one is removed.
+  for (bool named : TemporaryWays()) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    Launch launch = WithArgs(
+        {"-q", "-o", "index.txt", "-t", (base_ / "template.txt").string(), folder_.string()});
+    launch.address_space_limit = rlim_t(300) << 20;
+    launch.no_unnamed_files = named;
+    const Outcome outcome = Run(launch);
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.err.rfind("vellorin-cli: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_FALSE(fs::exists(folder_ / "index.txt"));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
 }
 
 // A FIFO where the settings file should be blocks nothing, not even --help.
@@ -393,6 +423,31 @@ TEST_F(CliProcessTest, AnOversizedSettingsFileIsNotRead) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
   }
   EXPECT_TRUE(fs::exists(folder_ / "(index) Музыка.txt"));
+}
+
+// On a real terminal a hostile folder name can neither retitle it nor move
+// its cursor: in the question, the progress line and the summary its control
+// characters are shown escaped. The only sequence is the progress line's own
+// redraw.
+TEST_F(CliProcessTest, AHostileNameOnATerminalIsShownEscaped) {
+  const fs::path folder = base_ / "evil\x1b]2;PWNED\x07";
+  fs::create_directories(folder);
+  FillFolder(0);
+  for (int i = 0; i < 2000; ++i) WriteFile(folder / ("f" + std::to_string(i) + ".mp3"), "x");
+  WriteFile(folder / "index.txt", "old");
+  for (const auto& [answer, status] : {std::pair{"--ask", 3}, {"-y", 0}}) {
+    SCOPED_TRACE(answer);
+    Launch launch = WithArgs({answer, "--ask", "-o", "index.txt", folder.string()});
+    launch.terminal = true;
+    const Outcome outcome = Run(launch);
+    EXPECT_EQ(outcome.status, status) << outcome.out;
+    std::string shown = outcome.out;
+    for (std::size_t at; (at = shown.find("\r\x1b[K")) != std::string::npos;) shown.erase(at, 4);
+    EXPECT_EQ(shown.find_first_of("\x1b\x07"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("evil\\033]2;PWNED\\a"), std::string::npos) << shown;
+  }
+  // The index keeps every byte.
+  EXPECT_NE(ReadFile(folder / "index.txt").find("\"evil\x1b]2;PWNED\x07\""), std::string::npos);
 }
 
 // Under a non-UTF-8 locale the mask and the name pattern are taken in its
