@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/read_ahead.h"
 #include "platform/clock.h"
 #include "platform/cpu_count.h"
 #include "platform/file_system.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
   context.clock = &platform::SystemClock();
   context.menu = {[](const std::string&) { return true; }, [] { return true; }, [] { return true; },
                   [] { return std::string(); }};
-  context.read_ahead_threads = platform::UsableCpuCount();
+  context.read_ahead_threads = engine::ReadAhead::WorkersFor(platform::UsableCpuCount());
   ui::WindowServices services;
   services.ask = [&boxes](QWidget*, const ui::Message& message) {
     ++boxes;

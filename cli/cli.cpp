@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <cerrno>
 #include <fstream>
 #include <istream>
 #include <new>
@@ -98,7 +99,10 @@ bool ReadTemplate(const std::string& file, std::istream& in, platform::FileSyste
       *reason = "it is a folder";
       return false;
     }
+    errno = 0;
     std::ifstream stream(file, std::ios::binary);
+    // The stream keeps no reason; the failed open leaves it in errno.
+    if (!stream && errno) *reason = platform::ErrorFromCode(errno).description;
     if (!stream || !ReadAll(stream, &bytes)) return false;
   }
   *text = NormaliseLineEnds(platform::NativeToDisplay(bytes));

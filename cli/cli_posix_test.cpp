@@ -147,8 +147,8 @@ TEST(CliTemplateTest, AnUnreadableTemplateFileIsNamed) {
     const CliResult r =
         Invoke({"-t", tree.Path("locked.txt"), tree.root()}, platform::RealFileSystem());
     EXPECT_EQ(r.status, kExitUsage);
-    EXPECT_EQ(r.err,
-              "vellorin-cli: cannot read the template file \"" + tree.Path("locked.txt") + "\"\n");
+    EXPECT_EQ(r.err, "vellorin-cli: cannot read the template file \"" + tree.Path("locked.txt") +
+                         "\": " + platform::ErrorFromCode(EACCES).description + "\n");
     EXPECT_EQ(tree.Names(), std::vector<std::string>{"locked.txt"});
   });
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/cli.h"
+#include "engine/read_ahead.h"
 #include "platform/arguments.h"
 #include "platform/clock.h"
 #include "platform/cpu_count.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   env.fs = &v::platform::RealFileSystem();
   env.clock = &v::platform::SystemClock();
   env.group_separator = v::platform::LocaleGroupSeparator();
-  env.read_ahead_threads = v::platform::UsableCpuCount();
+  env.read_ahead_threads = v::engine::ReadAhead::WorkersFor(v::platform::UsableCpuCount());
   return v::cli::RunReportingExhaustion(*env.err, [&] {
     env.store = v::settings::StoreIsAvailable() ? &v::settings::UserStore() : nullptr;
     return v::cli::RunCli(args, env);

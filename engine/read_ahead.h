@@ -56,6 +56,11 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
+  // The workers for `cpus` usable processors: one each, and none for a
+  // single one, where the walking thread reads every folder itself rather
+  // than hand each over from a thread that cannot run beside it.
+  static unsigned WorkersFor(unsigned cpus) { return cpus > 1 ? cpus : 0; }
+
   // The job of the walk's root folder (dir ends in the separator).
   Ticket Root(const std::string& dir);
 

@@ -1,5 +1,6 @@
 #include "ui/program_context.h"
 
+#include "engine/read_ahead.h"
 #include "platform/app_info.h"
 #include "platform/clock.h"
 #include "platform/cpu_count.h"
@@ -25,7 +26,7 @@ ProgramContext UserProgramContext() {
   context.fs = &platform::RealFileSystem();
   context.clock = &platform::SystemClock();
   context.menu = UserMenuEntry();
-  context.read_ahead_threads = platform::UsableCpuCount();
+  context.read_ahead_threads = engine::ReadAhead::WorkersFor(platform::UsableCpuCount());
   return context;
 }
 

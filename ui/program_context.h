@@ -39,8 +39,8 @@ struct ProgramContext {
 };
 
 // The running program's context: the current user's settings store, the
-// system's file services and clock, UserMenuEntry(), and as many read-ahead
-// threads as the processors the program may use.
+// system's file services and clock, UserMenuEntry(), and the read-ahead
+// threads for the processors the program may use.
 ProgramContext UserProgramContext();
 
 // Tells the user over owner, once per program, that the settings store
