@@ -171,7 +171,13 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
       }
       continue;
     }
-    job->state.wait(state, std::memory_order_acquire);
+    // A worker has it: wait for its read. (A condition variable, not an
+    // atomic wait: the worker publishes under the lock anyway, and so no
+    // platform's atomic wait has to be trusted with the wake-up.)
+    std::unique_lock lock(mutex_);
+    walker_waits_ = true;
+    read_done_.wait(lock, [&] { return job->state.load(std::memory_order_relaxed) != kRunning; });
+    walker_waits_ = false;
     state = job->state.load(std::memory_order_acquire);
   }
   if (job->counted) {
@@ -283,7 +289,7 @@ void ReadAhead::Work() {
     // a read costs one round of the lock. This worker takes one of the
     // queued subfolders itself; idle ones are woken for the rest.
     const std::size_t queued = Publish(job, std::move(listing), true);
-    job->state.notify_one();
+    if (walker_waits_) read_done_.notify_one();
     const std::size_t wake = std::min<std::size_t>(queued > 0 ? queued - 1 : 0, idle_);
     for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
   }
