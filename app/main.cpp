@@ -5,12 +5,7 @@
 #include <clocale>
 #include <string>
 
-#include "engine/read_ahead.h"
 #include "platform/app_info.h"
-#include "platform/clock.h"
-#include "platform/cpu_count.h"
-#include "platform/file_system.h"
-#include "settings/settings.h"
 #include "ui/main_window.h"
 #include "ui/program_context.h"
 #include "ui/qt_window_view.h"
@@ -31,13 +26,7 @@ int main(int argc, char** argv) {
   // its name and icon for the window.
   QGuiApplication::setDesktopFileName(QStringLiteral("example.vellorin.Vellorin"));
 
-  ui::ProgramContext context;
-  context.store = &settings::UserStore();
-  context.fs = &platform::RealFileSystem();
-  context.clock = &platform::SystemClock();
-  context.menu = ui::UserMenuEntry();
-  // Read-ahead threads for the processors the program may use.
-  context.read_ahead_threads = engine::ReadAhead::WorkersFor(platform::UsableCpuCount());
+  ui::ProgramContext context = ui::UserProgramContext();
 
   ui::QtViewFactory views(ui::DesktopServices());
   ui::MainWindow window(context, views);

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   vellorin::platform::RemoveTemporariesOnSignals();
   std::setlocale(LC_ALL, "");
   std::ios::sync_with_stdio(false);
+  vellorin::platform::AttachStandardStreams();
   const std::vector<std::string> args = vellorin::platform::NativeArguments(argc, argv);
 
   namespace v = vellorin;

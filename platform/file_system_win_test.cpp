@@ -252,16 +252,25 @@ TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
 }
 
 TEST_F(WinFolder, AttributesReportTheRuleBits) {
-  MakeFile("hrs.txt", "", kH | kR | kS);
+  MakeFile("hs.txt", "", kH | kS);
+  MakeFile("r.txt", "", kR);
   MakeDir("hidden-sub", kH);
-  if ((GetFileAttributesW(ToWinPath(Path("hrs.txt")).c_str()) & (kH | kS)) != (kH | kS)) {
-    GTEST_SKIP() << "Wine kept no hidden or system bit here: it stores them in the extended "
-                    "attribute user.DOSATTRIB, which this file system or user cannot write";
-  }
-  EXPECT_EQ(fs_.GetAttributes(Path("hrs.txt")).bits, kAttrHidden | kAttrReadOnly | kAttrSystem);
+  EXPECT_EQ(fs_.GetAttributes(Path("hs.txt")).bits, kAttrHidden | kAttrSystem);
+  EXPECT_EQ(fs_.GetAttributes(Path("r.txt")).bits, kAttrReadOnly);
   EXPECT_EQ(fs_.GetAttributes(Path("hidden-sub")).bits, kAttrHidden | kAttrDirectory);
   const Attributes missing = fs_.GetAttributes(Path("missing"));
   EXPECT_EQ(missing.error.number, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(WinFolder, AttributesReportAllThreeRuleBitsOfOneFile) {
+  MakeFile("hrs.txt", "", kH | kR | kS);
+  const DWORD kept = GetFileAttributesW(ToWinPath(Path("hrs.txt")).c_str());
+  if ((kept & (kH | kS)) != (kH | kS)) {
+    GTEST_SKIP() << "Wine kept no hidden or system bit on a read-only file: it stores them in the "
+                    "extended attribute user.DOSATTRIB, which only root may write on a read-only "
+                    "file";
+  }
+  EXPECT_EQ(fs_.GetAttributes(Path("hrs.txt")).bits, kAttrHidden | kAttrReadOnly | kAttrSystem);
 }
 
 TEST_F(WinFolder, FailuresCarryTheSystemNumberAndARussianDescription) {

@@ -14,4 +14,6 @@ bool StandardStreamsTakeUtf8() { return SystemEncodingIsUtf8(); }
 
 std::string ToStandardStreamEncoding(std::string_view utf8) { return ToSystemEncoding(utf8); }
 
+void AttachStandardStreams() {}
+
 }  // namespace vellorin::platform
