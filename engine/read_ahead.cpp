@@ -171,13 +171,16 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
       }
       continue;
     }
-    // A worker has it: wait for its read. (A condition variable, not an
-    // atomic wait: the worker publishes under the lock anyway, and so no
-    // platform's atomic wait has to be trusted with the wake-up.)
-    std::unique_lock lock(mutex_);
-    walker_waits_ = true;
-    read_done_.wait(lock, [&] { return job->state.load(std::memory_order_relaxed) != kRunning; });
-    walker_waits_ = false;
+    {
+      // A worker reads it. The state is published under the mutex, so this
+      // wait cannot miss it (an atomic wait can, in libstdc++ 12 on systems
+      // without a futex, such as MinGW's). The worker signals only when
+      // walker_waits_ says someone waits.
+      std::unique_lock lock(mutex_);
+      walker_waits_ = true;
+      read_done_.wait(lock, [&] { return job->state.load(std::memory_order_relaxed) != kRunning; });
+      walker_waits_ = false;
+    }
     state = job->state.load(std::memory_order_acquire);
   }
   if (job->counted) {
