@@ -292,11 +292,15 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
     entries.push_back(raw);
   }
   stream.reset();
+  // Sorting and copying out the names of a big folder take a while too: a
+  // read stopped by then skips each step.
+  if (stop.stop_requested()) return read;
 
   std::vector<std::string_view> views;
   views.reserve(entries.size());
   for (const RawEntry& raw : entries) views.emplace_back(arena.data() + raw.offset, raw.length);
   const std::vector<std::uint32_t> order = SortedOrder(views);
+  if (stop.stop_requested()) return read;
 
   read.names.reserve(entries.size());
   read.files.reserve(matched);

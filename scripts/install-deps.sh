@@ -24,7 +24,7 @@ build_packages=(
 # The tests alone: GoogleTest, ICU (the upper-case table is checked against
 # it), clang and its runtime (fuzzers), clang-format and git (the format
 # check), the desktop and package validators, a headless X server with fonts
-# and xdotool, the locales, and MinGW + Wine for the Windows builds. wine32
+# and xdotool (and the X library for the close-box tool), the locales, and MinGW + Wine for the Windows builds. wine32
 # needs the i386 architecture.
 test_packages=(
   appstream
@@ -44,6 +44,7 @@ test_packages=(
   libgtest-dev
   libicu-dev
   librsvg2-bin
+  libxcb1-dev
   libxml2-utils
   lintian
   locales
