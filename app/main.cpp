@@ -2,15 +2,10 @@
 // the main window ends the event loop whenever it unloads, and the program
 // returns from it.
 #include <QApplication>
-#include <algorithm>
 #include <clocale>
 #include <string>
-#include <thread>
 
 #include "platform/app_info.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "settings/settings.h"
 #include "ui/main_window.h"
 #include "ui/program_context.h"
 #include "ui/qt_window_view.h"
@@ -31,15 +26,7 @@ int main(int argc, char** argv) {
   // its name and icon for the window.
   QGuiApplication::setDesktopFileName(QStringLiteral("example.vellorin.Vellorin"));
 
-  // As many read-ahead threads as cores, at most 8 (where more stop paying).
-  constexpr unsigned kMaxReadAheadThreads = 8;
-  ui::ProgramContext context;
-  context.store = &settings::UserStore();
-  context.fs = &platform::RealFileSystem();
-  context.clock = &platform::SystemClock();
-  context.menu = ui::UserMenuEntry();
-  context.read_ahead_threads =
-      std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadAheadThreads);
+  ui::ProgramContext context = ui::UserProgramContext();
 
   ui::QtViewFactory views(ui::DesktopServices());
   ui::MainWindow window(context, views);

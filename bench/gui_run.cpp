@@ -8,14 +8,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
+#include "engine/read_ahead.h"
 #include "platform/clock.h"
+#include "platform/cpu_count.h"
 #include "platform/file_system.h"
 #include "settings/memory_store.h"
 #include "ui/main_window.h"
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   context.clock = &platform::SystemClock();
   context.menu = {[](const std::string&) { return true; }, [] { return true; }, [] { return true; },
                   [] { return std::string(); }};
-  context.read_ahead_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  context.read_ahead_threads = engine::ReadAhead::WorkersFor(platform::UsableCpuCount());
   ui::WindowServices services;
   services.ask = [&boxes](QWidget*, const ui::Message& message) {
     ++boxes;

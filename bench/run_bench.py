@@ -1,29 +1,46 @@
 #!/usr/bin/env python3
-"""Times vellorin-cli against find on one folder tree.
+"""Times vellorin-cli against find and fd on folder trees, on several CPU sets,
+and measures the CLI's peak memory.
 
-    python3 bench/run_bench.py ROOT [RUNS]      (RUNS defaults to 7)
+    python3 bench/run_bench.py TREE... [--runs N] [--cpus SETS] [--memory TREE...]
 
-Both commands do the same work: every name below ROOT that matches "*.mp3",
-letter case ignored, with its size.
+Every command does the same work: every name below TREE that matches "*.mp3",
+letter case ignored (find and the CLI also take each one's size):
 
-    vellorin-cli -r -q -m '*.mp3' ROOT
-    find ROOT -iname '*.mp3' -printf '%s %P\\n' >/dev/null
+    vellorin-cli -r -q -m '*.mp3' TREE
+    find TREE -iname '*.mp3' -printf '%s %P\\n'
+    fdfind -u -i -g '*.mp3'            (run in TREE)
 
-The CLI is $VELLORIN_CLI, else build/cli/vellorin-cli of this checkout. After
-one untimed run of each (which warms the cache and checks that the index lists
-exactly what find prints), the commands run RUNS times each, interleaved, the
-order swapped every round. Each run is timed from spawn to exit; peak memory is
-the maximum resident set size the kernel reports for the child (wait4). The index
-file is deleted after every CLI run, so that every run does the same work and the
-index never lists itself. Both commands run with LC_ALL=C.UTF-8.
+The CLI is $VELLORIN_CLI, else build/cli/vellorin-cli of this checkout; fd is
+$VELLORIN_FD, else fdfind or fd from PATH (left out when there is none).
 
-Exit status: 0 when every run succeeded and the index matched find's output
-(whatever the targets say), 1 otherwise, 2 on a usage error.
+--cpus lists the CPU sets, separated by spaces: "all" (every CPU this runner
+may use) or a taskset list such as "0,1" or "0". The default is "all 0,1 0".
+The runner pins itself to the set before it starts a command, so the command
+and its threads run there as under `taskset -c SET`, and the CLI takes its
+worker count from it.
+
+After one untimed run of each command on each tree (which warms the cache and
+checks that the CLI's index and fd list exactly what find prints), RUNS rounds
+run every command on every tree and CPU set, the order of the commands rotated
+every round. Each run is timed from spawn to exit; the index file is deleted
+after each CLI run, outside its time. Ratios are taken per round against the
+find run of the same tree and CPU set; the table shows their median.
+
+--memory names trees on which the CLI runs once more with the default template
+and once with the template "%0", on every CPU this runner may use, for its peak
+RSS (GNU time's %M) against the 32 MiB target. The peaks of the timed runs are
+shown as well.
+
+Everything runs with LC_ALL=C.UTF-8, standard input from /dev/null and standard
+output to /dev/null. Exit status: 0 when every run succeeded and the work
+matched (whatever the targets say), 1 otherwise, 2 on a usage error.
 """
 
 import argparse
 import os
 import re
+import shutil
 import statistics
 import sys
 import tempfile
@@ -31,10 +48,21 @@ import time
 from pathlib import Path
 
 MASK = "*.mp3"
-SPEED_TARGET = 0.5        # cli/find, set for the 200,000-file tree
-MEMORY_MARGIN = 64 << 20  # peak RSS below index size plus this, set for the 1,000,000-file tree
 MIB = 1 << 20
+MEMORY_TARGET = 32 * MIB
 GNU_TIME = "/usr/bin/time"
+BIG_TREE = 1_000_000  # files from which the 1M tree's speed target applies
+
+
+def speed_target(count, files):
+    """The ratio × find the CLI must reach: by the number of CPUs, and on every
+    CPU by the size of the tree."""
+    if count == 1:
+        return 0.75
+    if count == 2:
+        return 0.45
+    return 0.13 if files >= BIG_TREE else 0.15
+
 
 # The CLI's summary and the default template's lines around the entries. Output
 # is read as UTF-8 with surrogate escapes, so names that are not valid UTF-8
@@ -54,40 +82,56 @@ def fail(message):
     sys.exit(1)
 
 
-def spawn(argv, env, stdout_path, rss_path):
-    """Runs argv to its end under GNU time, with stdin from /dev/null and stdout
-    to stdout_path; returns (wall seconds, peak RSS in bytes, exit code).
+class Runner:
+    """Starts commands under GNU time, pinned to a CPU set."""
 
-    The peak comes from GNU time and not from this process's wait4: a child
-    spawned from here starts out sharing this process's memory, and the kernel
-    counts that high-water mark into the child's peak."""
-    actions = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
-               (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)]
-    timed = [GNU_TIME, "-f", "%M", "-o", rss_path, *argv]
-    start = time.perf_counter()
-    pid = os.posix_spawn(GNU_TIME, timed, env, file_actions=actions)
-    _, status, _ = os.wait4(pid, 0)
-    wall = time.perf_counter() - start
-    report = Path(rss_path).read_text().split()
-    return wall, int(report[-1]) * 1024, os.waitstatus_to_exitcode(status)
+    def __init__(self, scratch):
+        self.scratch = scratch
+        self.all_cpus = sorted(os.sched_getaffinity(0))
+        self.env = dict(os.environ, LC_ALL="C.UTF-8")
 
+    def cpu_set(self, spec):
+        if spec == "all":
+            return set(self.all_cpus)
+        cpus = set()
+        for part in spec.split(","):
+            first, _, last = part.partition("-")
+            cpus.update(range(int(first), int(last or first) + 1))
+        if not cpus <= set(self.all_cpus):
+            raise ValueError(f"CPU set {spec} is not within the CPUs this runner may use")
+        return cpus
 
-def run_checked(name, argv, env, scratch, capture=False):
-    """Runs argv as spawn does, failing the benchmark on a non-zero exit; with
-    capture, stdout goes to scratch/out."""
-    out = os.path.join(scratch, "out") if capture else os.devnull
-    wall, rss, code = spawn(argv, env, out, os.path.join(scratch, "rss"))
-    if code != 0:
-        fail(f"{name} exited with status {code}: {' '.join(argv)}")
-    return wall, rss
+    def run(self, argv, cpus, cwd=None, capture=False):
+        """Runs argv to its end on cpus with stdin from /dev/null; returns (wall
+        seconds, peak RSS in bytes). With capture, stdout goes to scratch/out.
 
+        The peak comes from GNU time and not from this process's wait4: a child
+        spawned from here starts out sharing this process's memory, and the
+        kernel counts that high-water mark into the child's peak."""
+        out = os.path.join(self.scratch, "out") if capture else os.devnull
+        rss_path = os.path.join(self.scratch, "rss")
+        actions = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+                   (os.POSIX_SPAWN_OPEN, 1, out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)]
+        timed = [GNU_TIME, "-f", "%M", "-o", rss_path, *argv]
+        os.sched_setaffinity(0, cpus)
+        here = os.getcwd()
+        try:
+            if cwd:
+                os.chdir(cwd)
+            start = time.perf_counter()
+            pid = os.posix_spawn(GNU_TIME, timed, self.env, file_actions=actions)
+            _, status, _ = os.wait4(pid, 0)
+            wall = time.perf_counter() - start
+        finally:
+            os.chdir(here)
+            os.sched_setaffinity(0, self.all_cpus)
+        code = os.waitstatus_to_exitcode(status)
+        if code != 0:
+            fail(f"exit status {code}: {' '.join(argv)}")
+        return wall, int(Path(rss_path).read_text().split()[-1]) * 1024
 
-def tree_counts(root, env, scratch):
-    """(files, folders) below root, from one untimed find."""
-    run_checked("find", ["find", root, "-mindepth", "1", "-printf", "%y\\n"], env, scratch, True)
-    kinds = Path(scratch, "out").read_bytes().split()
-    folders = kinds.count(b"d")
-    return len(kinds) - folders, folders
+    def output(self):
+        return text(Path(self.scratch, "out").read_bytes())
 
 
 def check_same_work(index_text, summary, find_output):
@@ -120,95 +164,186 @@ def check_same_work(index_text, summary, find_output):
     return faults
 
 
+class Tree:
+    def __init__(self, root, runner, cli):
+        self.root = os.path.abspath(root)
+        self.label = os.path.basename(self.root.rstrip("/")) or self.root
+        self.index = Path(self.root) / f"(index) {self.label}.txt"
+        self.runner = runner
+        self.cli = cli
+        self.index.unlink(missing_ok=True)  # an index left there would be listed
+
+    def counts(self):
+        """(files, folders) below the root, from one untimed find."""
+        self.runner.run(["find", self.root, "-mindepth", "1", "-printf", "%y\\n"],
+                        self.runner.all_cpus, capture=True)
+        kinds = self.runner.output().split()
+        folders = kinds.count("d")
+        return len(kinds) - folders, folders
+
+    def run_cli(self, cpus, extra=(), capture=False):
+        """One CLI run; the index it wrote is measured and deleted after the
+        time is taken. Returns (wall, peak RSS, index size, summary)."""
+        wall, rss = self.runner.run([self.cli, "-r", "-q", *extra, "-m", MASK, self.root], cpus,
+                                    capture=capture)
+        summary = self.runner.output() if capture else ""
+        if not self.index.is_file():
+            fail(f"the CLI wrote no index file at {self.index}")
+        size = self.index.stat().st_size
+        return wall, rss, size, summary
+
+    def take_index(self):
+        content = text(self.index.read_bytes())
+        self.index.unlink()
+        return content
+
+
 def main():
-    parser = argparse.ArgumentParser(description="Times vellorin-cli against find on one tree.")
-    parser.add_argument("root", help="the tree to index, e.g. one made by gen_tree.py")
-    parser.add_argument("runs", nargs="?", type=int, default=7, help="timed runs of each (7)")
+    parser = argparse.ArgumentParser(description="Times vellorin-cli against find and fd.")
+    parser.add_argument("trees", nargs="+", help="trees to index, e.g. made by gen_tree.py")
+    parser.add_argument("--runs", type=int, default=7, help="timed rounds (7)")
+    parser.add_argument("--cpus", default="all 0,1 0", help='CPU sets ("all 0,1 0")')
+    parser.add_argument("--memory", nargs="*", default=[], metavar="TREE",
+                        help="trees for the peak-memory runs with both templates")
     args = parser.parse_args()
-    runs = args.runs
-    root = os.path.abspath(args.root)
-    if runs < 1:
-        parser.error("RUNS must be at least 1")
-    if not os.path.isdir(root):
-        parser.error(f"{root} is not a folder")
+    if args.runs < 1:
+        parser.error("--runs must be at least 1")
+    for root in args.trees + args.memory:
+        if not os.path.isdir(root):
+            parser.error(f"{root} is not a folder")
     default_cli = Path(__file__).resolve().parent.parent / "build" / "cli" / "vellorin-cli"
     cli = os.path.abspath(os.environ.get("VELLORIN_CLI") or default_cli)
     if not os.access(cli, os.X_OK):
         parser.error(f"no CLI at {cli} (build it, or set VELLORIN_CLI)")
     if not os.access(GNU_TIME, os.X_OK):
         parser.error(f"{GNU_TIME} is missing (Debian package \"time\")")
+    fd = os.environ.get("VELLORIN_FD") or shutil.which("fdfind") or shutil.which("fd")
 
-    env = dict(os.environ, LC_ALL="C.UTF-8")
-    cli_argv = [cli, "-r", "-q", "-m", MASK, root]
-    find_argv = ["find", root, "-iname", MASK, "-printf", "%s %P\\n"]
-    index = Path(root) / f"(index) {os.path.basename(root) or root}.txt"
-    times = {"cli": [], "find": []}
-    peaks = {"cli": [], "find": []}
-    index_sizes = []
     with tempfile.TemporaryDirectory(prefix="run_bench.") as scratch:
+        runner = Runner(scratch)
         try:
-            index.unlink(missing_ok=True)
-            files, folders = tree_counts(root, env, scratch)
-
-            # Warm-up: one untimed run of each, and the check that both did the same work.
-            run_checked("vellorin-cli", cli_argv, env, scratch, True)
-            summary = text(Path(scratch, "out").read_bytes())
-            match = SUMMARY.search(summary)
-            if match:
-                index = Path(match.group(3))
-            if not index.is_file():
-                fail(f"the CLI wrote no index file at {index}; its output: {summary!r}")
-            index_text = text(index.read_bytes())
-            index.unlink()
-            run_checked("find", find_argv, env, scratch, True)
-            find_output = text(Path(scratch, "out").read_bytes())
-            matching = find_output.count("\n")
-            faults = check_same_work(index_text, summary, find_output)
-
-            for round_no in range(runs):
-                order = ("cli", "find") if round_no % 2 == 0 else ("find", "cli")
-                for name in order:
-                    wall, rss = run_checked(name, cli_argv if name == "cli" else find_argv, env, scratch)
-                    if name == "cli":
-                        if not index.is_file():
-                            fail(f"a timed CLI run wrote no index file at {index}")
-                        index_sizes.append(index.stat().st_size)
-                        index.unlink()
-                    times[name].append(wall)
-                    peaks[name].append(rss)
+            cpu_sets = [(spec, runner.cpu_set(spec)) for spec in args.cpus.split()]
+        except ValueError as error:
+            parser.error(str(error))
+        trees = [Tree(root, runner, cli) for root in args.trees]
+        try:
+            return measure(args, runner, trees, cpu_sets, fd, cli)
         finally:
-            index.unlink(missing_ok=True)  # a failed run leaves no index behind
+            for tree in trees:
+                tree.index.unlink(missing_ok=True)  # a failed run leaves no index behind
 
-    ratio = statistics.median(c / f for c, f in zip(times["cli"], times["find"]))
-    peak = max(peaks["cli"])
-    index_size = max(index_sizes)
-    memory_limit = index_size + MEMORY_MARGIN
 
-    print(f"tree:   {root}: {files} files, {folders} folders, {matching} match '{MASK}'")
-    print(f"cli:    {cli}")
-    print(f"runs:   {runs} of each, interleaved, after one untimed run of each; "
-          f"LC_ALL=C.UTF-8; nproc {len(os.sched_getaffinity(0))}")
+def measure(args, runner, trees, cpu_sets, fd, cli):
+    every = runner.all_cpus
+    load_before = os.getloadavg()[0]
+    faults = []
+    sizes = {}
+    for tree in trees:
+        sizes[tree.label] = tree.counts()
+        # Warm-up, and the check that every command did the same work.
+        _, _, _, summary = tree.run_cli(every, capture=True)
+        index_text = tree.take_index()
+        runner.run(["find", tree.root, "-iname", MASK, "-printf", "%s %P\\n"], every, capture=True)
+        find_output = runner.output()
+        faults += [f"{tree.label}: {f}" for f in check_same_work(index_text, summary, find_output)]
+        if fd:
+            runner.run([fd, "-u", "-i", "-g", MASK], every, cwd=tree.root, capture=True)
+            fd_names = sorted(line for line in runner.output().split("\n") if line)
+            find_names = sorted(line.split(" ", 1)[1] for line in find_output.split("\n") if line)
+            if fd_names != find_names:
+                faults.append(f"{tree.label}: fd lists {len(fd_names)} names, find {len(find_names)}")
+
+    commands = ["cli", "find"] + (["fd"] if fd else [])
+    times = {}   # (tree, cpu spec, command) -> [seconds]
+    peaks = {}   # (tree, cpu spec) -> [bytes] of the CLI
+    for round_no in range(args.runs):
+        for tree in trees:
+            for spec, cpus in cpu_sets:
+                shift = round_no % len(commands)
+                for name in commands[shift:] + commands[:shift]:
+                    if name == "cli":
+                        wall, rss, _, _ = tree.run_cli(cpus)
+                        tree.index.unlink()
+                        peaks.setdefault((tree.label, spec), []).append(rss)
+                    elif name == "find":
+                        wall, _ = runner.run(
+                            ["find", tree.root, "-iname", MASK, "-printf", "%s %P\\n"], cpus)
+                    else:
+                        wall, _ = runner.run([fd, "-u", "-i", "-g", MASK], cpus, cwd=tree.root)
+                    times.setdefault((tree.label, spec, name), []).append(wall)
+
+    memory = []
+    for root in args.memory:
+        tree = Tree(root, runner, cli)
+        with tempfile.NamedTemporaryFile("w", prefix="run_bench.", suffix=".txt") as template:
+            template.write("%0")
+            template.flush()
+            for label, extra in (("default", ()), ('"%0"', ("-t", template.name))):
+                _, rss, size, _ = tree.run_cli(every, extra)
+                tree.index.unlink()
+                memory.append((tree.label, label, rss, size))
+
+    loads = (load_before, os.getloadavg()[0])
+    report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, loads)
+    return 1 if faults else 0
+
+
+def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, loads):
+    def ratio(tree, spec, name):
+        pairs = zip(times[(tree, spec, name)], times[(tree, spec, "find")])
+        return statistics.median(t / f for t, f in pairs)
+
+    print(f"cli:   {cli}")
+    print(f"fd:    {fd or '(none: left out)'}")
+    print(f"runs:  {args.runs} rounds after one untimed run of each; LC_ALL=C.UTF-8; "
+          f"load average {loads[0]:.2f} at the start, {loads[1]:.2f} at the end")
+    for tree in trees:
+        files, folders = sizes[tree.label]
+        print(f"tree:  {tree.label}: {files:,} files, {folders:,} folders ({tree.root})")
     for fault in faults:
         print(f"FAIL  same work: {fault}")
     if not faults:
-        print(f"check:  the index lists the same {matching} names and total size as find")
-    for name, label in (("cli", "vellorin-cli"), ("find", "find")):
-        t = times[name]
-        print(f"{label:<13} median {statistics.median(t):8.3f} s  (min {min(t):.3f}, max {max(t):.3f})"
-              f"  peak RSS {max(peaks[name]) / MIB:7.1f} MiB")
-    of_medians = statistics.median(times["cli"]) / statistics.median(times["find"])
-    print(f"ratio cli/find: median of the per-round ratios {ratio:.3f} "
-          f"(ratio of the medians {of_medians:.3f})")
-    varied = "" if len(set(index_sizes)) == 1 else f" (varied from {min(index_sizes)})"
-    print(f"index file: {index_size} bytes ({index_size / MIB:.1f} MiB){varied}")
-    fast, small = ratio <= SPEED_TARGET, peak < memory_limit
-    print(f"{'PASS' if fast else 'FAIL'}  speed:  median ratio {ratio:.3f} "
-          f"{'<=' if fast else '>'} {SPEED_TARGET}  (target set for the 200,000-file tree)")
-    print(f"{'PASS' if small else 'FAIL'}  memory: peak RSS {peak / MIB:.1f} MiB "
-          f"{'<' if small else '>='} index {index_size / MIB:.1f} MiB + 64 MiB "
-          f"= {memory_limit / MIB:.1f} MiB  (target set for the 1,000,000-file tree)")
-    sys.exit(1 if faults else 0)
+        print("check: the CLI's index lists the same names and total size as find, "
+              "and fd the same names")
+    print()
+    labels = [t.label for t in trees]
+    print("| CPUs | command | " + " | ".join(labels) + " |")
+    print("|---|---|" + "---|" * len(labels))
+    verdicts = []
+    for spec, cpus in cpu_sets:
+        shown = f"{len(cpus)} (all)" if spec == "all" else f"{len(cpus)} (`taskset -c {spec}`)"
+        for name in commands:
+            cells = []
+            for tree in trees:
+                median = statistics.median(times[(tree.label, spec, name)])
+                if name == "find":
+                    cells.append(f"{median:.3f} s")
+                    continue
+                r = ratio(tree.label, spec, name)
+                cell = f"{r:.3f} × find ({median:.3f} s)"
+                if name == "cli":
+                    target = speed_target(len(cpus), sizes[tree.label][0])
+                    verdict = "PASS" if r <= target else "FAIL"
+                    cell += f", peak {max(peaks[(tree.label, spec)]) / MIB:.1f} MiB"
+                    verdicts.append(f"{verdict}  speed: {tree.label} on {shown}: {r:.3f} "
+                                    f"{'<=' if r <= target else '>'} {target}")
+                cells.append(cell)
+            command = {"cli": "`vellorin-cli -r -q -m '*.mp3'`", "find": "`find` (median)",
+                       "fd": "`fdfind -u -i -g '*.mp3'`"}[name]
+            print(f"| {shown} | {command} | " + " | ".join(cells) + " |")
+    if memory:
+        print()
+        print("| tree | template | CLI peak RSS | index size |")
+        print("|---|---|---|---|")
+        for label, template, rss, size in memory:
+            print(f"| {label} | {template} | {rss / MIB:.1f} MiB | {size / MIB:.1f} MiB |")
+            ok = rss <= MEMORY_TARGET
+            verdicts.append(f"{'PASS' if ok else 'FAIL'}  memory: {label}, template {template}: "
+                            f"{rss / MIB:.1f} MiB {'<=' if ok else '>'} 32 MiB")
+    print()
+    for verdict in verdicts:
+        print(verdict)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,35 +1,26 @@
 #include "cli/cli.h"
 
+#include <cerrno>
 #include <fstream>
-#include <iostream>
-#include <iterator>
-#include <optional>
-#include <sstream>
+#include <istream>
+#include <new>
+#include <ostream>
+#include <system_error>
 
 #include "cli/console_host.h"
+#include "cli/options.h"
 #include "engine/index_run.h"
 #include "platform/app_info.h"
+#include "platform/encoding.h"
 #include "settings/settings.h"
 
 namespace vellorin::cli {
 
 namespace {
 
-struct Options {
-  std::string mask = "*.*";
-  bool folders_only = false;
-  bool recursive = false;
-  std::optional<std::string> name_pattern;
-  std::optional<std::string> template_file;
-  std::optional<bool> ask;
-  bool yes = false;
-  bool quiet = false;
-  bool help = false;
-  bool version = false;
-  std::optional<std::string> folder;
-};
-
-std::string Usage(bool store_available) {
+// has_store: the defaults come from a store, at store_location ("" when it
+// names no place).
+std::string Usage(bool has_store, const std::string& store_location) {
   std::string text =
       "Usage: vellorin-cli [options] FOLDER\n"
       "Writes an index of FOLDER into FOLDER itself.\n"
@@ -37,143 +28,36 @@ std::string Usage(bool store_available) {
       "  -m, --mask MASK      mask of the file pass (default \"*.*\")\n"
       "  -f, --folders        index folders only (default: files by mask)\n"
       "  -r, --recursive      walk the subfolders too\n"
-      "  -o, --name PATTERN   file-name pattern (default \"(index) %1.txt\")\n"
+      "  -o, --name PATTERN   file-name pattern (default: the stored one)\n"
       "  -t, --template FILE  template text from FILE, \"-\" for standard input;\n"
-      "                       LF and CR LF each end a line\n"
-      "      --ask | --no-ask ask before overwriting an existing index file (default: no)\n"
+      "                       LF and CR LF each end a line (default: the stored one)\n"
+      "      --ask, --no-ask  ask before overwriting an existing index file, or not\n"
+      "                       (default: as stored)\n"
       "  -y, --yes            answer Yes to that question\n"
       "  -q, --quiet          no progress display\n"
       "  -h, --help           show this help\n"
       "      --version        show the version\n"
       "\n"
-      "Template parameters: %0 entry, %1 folder name, %2 day, %3 month, %4 year (2 digits),\n"
-      "%5 year (4 digits), %6 HH:MM, %7 HH:MM:SS, %8 total size, %9 count.\n"
+      "Template parameters: %0 entry, %1 folder name, %2 day, %3 month,\n"
+      "%4 year (2 digits), %5 year (4 digits), %6 HH:MM, %7 HH:MM:SS, %8 total size,\n"
+      "%9 count.\n"
       "\n"
-      "Exit status: 0 completed; 1 completed, but some folder could not be read in full;\n"
-      "2 usage error or FOLDER is not a directory; 3 declined; 4 the index file could not be "
-      "written.\n";
-  text +=
-      store_available
-          ? "\nThe defaults of -o, -t and --ask are the options stored by the windowed program.\n"
-          : "\nThis build has no settings store: -o, -t and --ask default to the built-in "
-            "values.\n";
-  return text;
-}
-
-// Parses args; returns an error text, or "" when they are fine.
-std::string Parse(const std::vector<std::string>& args, Options& o) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&](const std::string& name, std::string* out) -> std::string {
-      if (i + 1 >= args.size()) return "option " + name + " needs a value";
-      *out = args[++i];
-      return {};
-    };
-    std::string v;
-    std::string error;
-    if (arg == "--") {
-      for (++i; i < args.size(); ++i) {
-        if (o.folder) return "more than one FOLDER";
-        o.folder = args[i];
-      }
-      break;
-    } else if (arg.rfind("--", 0) == 0) {
-      std::string name = arg;
-      std::optional<std::string> attached;
-      if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        attached = arg.substr(eq + 1);
-      }
-      const auto take = [&](std::string* out) -> std::string {
-        if (attached) {
-          *out = *attached;
-          return {};
-        }
-        return value(name, out);
-      };
-      const auto flag = [&]() -> std::string {
-        return attached ? "option " + name + " takes no value" : std::string();
-      };
-      if (name == "--mask") {
-        error = take(&o.mask);
-      } else if (name == "--name") {
-        error = take(&v);
-        o.name_pattern = v;
-      } else if (name == "--template") {
-        error = take(&v);
-        o.template_file = v;
-      } else if (name == "--folders") {
-        error = flag();
-        o.folders_only = true;
-      } else if (name == "--recursive") {
-        error = flag();
-        o.recursive = true;
-      } else if (name == "--ask" || name == "--no-ask") {
-        error = flag();
-        o.ask = name == "--ask";
-      } else if (name == "--yes") {
-        error = flag();
-        o.yes = true;
-      } else if (name == "--quiet") {
-        error = flag();
-        o.quiet = true;
-      } else if (name == "--help") {
-        o.help = true;
-      } else if (name == "--version") {
-        o.version = true;
-      } else {
-        return "unknown option " + name;
-      }
-      if (!error.empty()) return error;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      // Short options may be bundled (-rq); one that takes a value takes the
-      // rest of the word or the next argument (-m'*.mp3', -m '*.mp3').
-      for (std::size_t k = 1; k < arg.size(); ++k) {
-        const char c = arg[k];
-        std::string* target = nullptr;
-        switch (c) {
-          case 'f':
-            o.folders_only = true;
-            continue;
-          case 'r':
-            o.recursive = true;
-            continue;
-          case 'y':
-            o.yes = true;
-            continue;
-          case 'q':
-            o.quiet = true;
-            continue;
-          case 'h':
-            o.help = true;
-            continue;
-          case 'm':
-            target = &o.mask;
-            break;
-          case 'o':
-            target = &v;
-            break;
-          case 't':
-            target = &v;
-            break;
-          default:
-            return std::string("unknown option -") + c;
-        }
-        if (k + 1 < arg.size()) {
-          *target = arg.substr(k + 1);
-        } else if (!(error = value(std::string("-") + c, target)).empty()) {
-          return error;
-        }
-        if (c == 'o') o.name_pattern = v;
-        if (c == 't') o.template_file = v;
-        break;
-      }
-    } else {
-      if (o.folder) return "more than one FOLDER";
-      o.folder = arg;
-    }
+      "Exit status: 0 completed; 1 completed, but a folder could not be read in full;\n"
+      "2 usage error, FOLDER is not a directory or the template cannot be read;\n"
+      "3 declined; 4 the index file could not be written, or memory ran out;\n"
+      "5 standard output could not be written; 128+N ended by signal N (HUP, INT,\n"
+      "TERM...), the earlier index kept.\n"
+      "\n";
+  const std::string built_in =
+      "\"" + std::string(settings::kDefaultFilePattern) + "\", the built-in template and no";
+  if (!has_store) {
+    text += "This build has no settings store: -o, -t and --ask default to " + built_in + ".\n";
+  } else {
+    text += "The defaults of -o, -t and --ask are the options stored by the windowed program";
+    if (!store_location.empty()) text += "\nin " + store_location;
+    text += ";\nwith nothing stored, " + built_in + ".\n";
   }
-  return {};
+  return text;
 }
 
 // LF and CR LF each end a line; the engine splits at CR LF alone.
@@ -187,38 +71,51 @@ std::string NormaliseLineEnds(const std::string& text) {
   return out;
 }
 
-bool ReadTemplate(const std::string& file, std::istream& in, std::string* text,
-                  std::string* error) {
-  if (file == "-") {
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-      *error = "cannot read the template file " + file;
-      return false;
-    }
-    text->assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-      *error = "cannot read the template file " + file;
-      return false;
-    }
+// Reads all of stream; false on a read error.
+bool ReadAll(std::istream& stream, std::string* text) {
+  char chunk[65536];
+  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+    text->append(chunk, static_cast<std::size_t>(stream.gcount()));
   }
-  *text = NormaliseLineEnds(*text);
+  return !stream.bad();
+}
+
+// The template text from file ("-": standard input), in the locale's
+// codeset like everything the user types. On failure *reason says why
+// when that is known.
+bool ReadTemplate(const std::string& file, std::istream& in, platform::FileSystem& fs,
+                  std::string* text, std::string* reason) {
+  std::string bytes;
+  if (file == "-") {
+    if (!ReadAll(in, &bytes)) return false;
+  } else {
+    // A folder opens like a file on some systems and fails only when read.
+    const platform::Attributes attributes = fs.GetAttributes(file);
+    if (attributes.error) {
+      *reason = attributes.error.description;
+      return false;
+    }
+    if (attributes.bits & platform::kAttrDirectory) {
+      *reason = "it is a folder";
+      return false;
+    }
+    errno = 0;
+    std::ifstream stream(file, std::ios::binary);
+    // The stream keeps no reason; the failed open leaves it in errno.
+    if (!stream && errno) *reason = platform::ErrorFromCode(errno).description;
+    if (!stream || !ReadAll(stream, &bytes)) return false;
+  }
+  *text = NormaliseLineEnds(platform::NativeToDisplay(bytes));
   return true;
 }
 
-}  // namespace
-
-int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
+int Run(const CliOptions& o, const CliEnvironment& env) {
   std::ostream& out = *env.out;
   std::ostream& err = *env.err;
-  Options o;
-  if (const std::string error = Parse(args, o); !error.empty()) {
-    err << "vellorin-cli: " << error << "\nTry 'vellorin-cli --help'.\n";
-    return kExitUsage;
-  }
   if (o.help) {
-    out << Usage(env.store != nullptr);
+    std::string location;
+    if (env.store) location = ShownName(env.store->Location(), env.out_is_terminal);
+    out << Usage(env.store != nullptr, location);
     return kExitCompleted;
   }
   if (o.version) {
@@ -233,7 +130,8 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
   const std::string folder = platform::MakeAbsolute(*o.folder);
   const platform::Attributes attributes = env.fs->GetAttributes(folder);
   if (folder.empty() || attributes.error || !(attributes.bits & platform::kAttrDirectory)) {
-    err << "Недопустимая папка!\n";
+    err << "Недопустимая папка! \""
+        << ShownName(folder.empty() ? *o.folder : folder, env.err_is_terminal) << "\"\n";
     return kExitUsage;
   }
 
@@ -242,18 +140,23 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
   settings::IndexOptions options = settings::DefaultIndexOptions();
   if (env.store) options = settings::LoadIndexOptions(*env.store, options);
 
+  // Texts typed by the user are in the locale's codeset; the folder stays
+  // the bytes it was given as.
   engine::RunInputs inputs;
   inputs.folder = folder;
   inputs.mode = o.folders_only ? engine::IndexMode::kFoldersOnly : engine::IndexMode::kFilesByMask;
-  inputs.mask = o.mask;
+  inputs.mask = platform::NativeToDisplay(o.mask);
   inputs.recursive = o.recursive;
-  inputs.file_pattern = o.name_pattern.value_or(options.file);
+  inputs.file_pattern = o.name_pattern ? platform::NativeToDisplay(*o.name_pattern) : options.file;
   inputs.ask_overwrite = o.ask.value_or(options.ask != 0);
   inputs.template_text = options.templ;
   if (o.template_file) {
-    std::string error;
-    if (!ReadTemplate(*o.template_file, *env.in, &inputs.template_text, &error)) {
-      err << "vellorin-cli: " << error << "\n";
+    std::string reason;
+    if (!ReadTemplate(*o.template_file, *env.in, *env.fs, &inputs.template_text, &reason)) {
+      err << "vellorin-cli: cannot read the template file \""
+          << ShownName(*o.template_file, env.err_is_terminal) << "\"";
+      if (!reason.empty()) err << ": " << reason;
+      err << "\n";
       return kExitUsage;
     }
   }
@@ -262,7 +165,13 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
   ConsoleOptions console;
   console.progress = env.err_is_terminal && !o.quiet;
   console.can_ask = env.in_is_terminal && o.template_file != "-";
+  if (!console.can_ask) {
+    console.cannot_ask_reason = o.template_file == "-" ? "standard input holds the template"
+                                                       : "standard input is not a terminal";
+  }
   console.answer_yes = o.yes;
+  console.escape_out = env.out_is_terminal;
+  console.escape_err = env.err_is_terminal;
   ConsoleHost host(*env.in, out, err, console, state);
 
   engine::RunServices services;
@@ -281,6 +190,45 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
       break;
   }
   return state.failed_folders > 0 ? kExitFolderErrors : kExitCompleted;
+}
+
+}  // namespace
+
+int RunReportingExhaustion(std::ostream& err, const std::function<int()>& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    // Everything made so far is undone on the way out (a temporary index
+    // file is removed); what is left is to say so.
+    err << "vellorin-cli: " << platform::ErrorFromCode(platform::kErrorOutOfMemory).description
+        << "\n";
+  } catch (const std::system_error& error) {
+    // The same for the other resource that runs out: a thread that cannot
+    // be started.
+    err << "vellorin-cli: " << error.what() << "\n";
+  }
+  return kExitFileError;
+}
+
+int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
+  std::ostream& out = *env.out;
+  std::ostream& err = *env.err;
+  const int status = RunReportingExhaustion(err, [&] {
+    const ParsedArguments parsed = ParseArguments(args);
+    if (!parsed.error.empty()) {
+      err << "vellorin-cli: " << parsed.error << "\nTry 'vellorin-cli --help'.\n";
+      return kExitUsage;
+    }
+    return Run(parsed.options, env);
+  });
+  // As with the GNU tools, output that did not reach standard output (a full
+  // disk, a closed pipe) is an error.
+  out.flush();
+  if (!out) {
+    err << "vellorin-cli: write error on standard output\n";
+    return kExitOutputError;
+  }
+  return status;
 }
 
 }  // namespace vellorin::cli

@@ -8,6 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_test_support.h"
+#include "platform/encoding.h"
+#include "platform/fake_file_system.h"
+#include "platform/regular_file.h"
+#include "platform/test_locale_posix.h"
+#include "platform/test_file_kinds_posix.h"
+#include "platform/test_tree_posix.h"
 
 namespace vellorin::cli {
 namespace {
@@ -82,6 +88,69 @@ TEST_F(CliTreeTest, FoldersOnlyWithDefaultsAndARelativeFolder) {
             "Rock 'n' \"Roll\"/Live\r\n"
             "Общий размер: н/д, Количество: 4\r\n"
             "_________________________________________________\r\n");
+}
+
+// -t with each kind of thing at its path: a file (also through a link, and a
+// device) is read; anything else ends in a message naming it, and exit 2. A
+// FIFO is left out: it is read as it comes, as "-t <(command)" gives one.
+TEST_F(CliTreeTest, TemplateFileOfEachKind) {
+  using platform::testing::FileKind;
+  for (const platform::testing::FileKindCase& c : platform::testing::AllFileKinds()) {
+    if (c.kind == FileKind::kFifo) continue;
+    SCOPED_TRACE(c.name);
+    const std::string file = root_.parent_path() / ("template " + std::string(c.name));
+    ASSERT_TRUE(platform::testing::MakeFileKind(c.kind, file));
+    const CliResult r =
+        Invoke({"-q", "-o", "index.txt", "-t", file, root_}, platform::RealFileSystem());
+    const bool readable = c.kind == FileKind::kRegular || c.kind == FileKind::kLinkToRegular ||
+                          c.kind == FileKind::kDevice;
+    EXPECT_EQ(r.status, readable ? kExitCompleted : kExitUsage) << r.err;
+    if (readable) {
+      EXPECT_EQ(ReadFile(root_ / "index.txt"), c.kind == FileKind::kDevice ? "" : "content\r\n");
+      continue;
+    }
+    const std::string named = "vellorin-cli: cannot read the template file \"" + file + "\"";
+    EXPECT_EQ(r.err.rfind(named, 0), 0u) << r.err;
+    if (c.kind == FileKind::kFolder || c.kind == FileKind::kLinkToFolder) {
+      EXPECT_EQ(r.err, named + ": it is a folder\n");
+    }
+    if (c.kind == FileKind::kMissing) {
+      EXPECT_EQ(r.err, named + ": " + platform::ErrorFromCode(ENOENT).description + "\n");
+    }
+  }
+}
+
+// An answer typed in a single-byte locale's codeset reads as typed: the
+// locale's letter rules apply to none of its bytes.
+TEST(CliAnswerTest, TypedInTheLocalesCodeset) {
+  platform::testing::LocaleScope locale;
+  if (!locale.Use("ru_RU.CP1251")) GTEST_SKIP() << "no ru_RU.CP1251 locale here";
+  const std::string m = "/m";
+  for (const auto& [typed, yes] :
+       {std::pair{"да", true}, {"Да", true}, {"ДА", true}, {"нет", false}}) {
+    SCOPED_TRACE(typed);
+    platform::FakeFileSystem fake;
+    fake.AddFile(m + "/(index) m.txt", 1, "old");
+    const CliResult r =
+        Invoke({"--ask", m}, fake, nullptr, platform::ToSystemEncoding(typed) + "\n",
+               Terminals{true, false, false});
+    EXPECT_EQ(r.status, yes ? kExitCompleted : kExitDeclined) << r.err;
+  }
+}
+
+TEST(CliTemplateTest, AnUnreadableTemplateFileIsNamed) {
+  platform::testing::TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  platform::testing::RunUnprivileged(tree, [&] {
+    tree.Write("locked.txt", "secret");
+    ASSERT_EQ(chmod(tree.Path("locked.txt").c_str(), 0), 0);
+    const CliResult r =
+        Invoke({"-t", tree.Path("locked.txt"), tree.root()}, platform::RealFileSystem());
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_EQ(r.err, "vellorin-cli: cannot read the template file \"" + tree.Path("locked.txt") +
+                         "\": " + platform::ErrorFromCode(EACCES).description + "\n");
+    EXPECT_EQ(tree.Names(), std::vector<std::string>{"locked.txt"});
+  });
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include "cli/cli_test_support.h"
 
 #include <cerrno>
+#include <new>
 
 #include <gtest/gtest.h>
 
 #include "platform/app_info.h"
+#include "platform/encoding.h"
 #include "platform/fake_file_system.h"
 #include "settings/memory_store.h"
 #include "settings/settings.h"
@@ -30,12 +32,29 @@ TEST(CliTest, ExitStatuses) {
   EXPECT_EQ(Invoke({"/m", kM}, fake).status, kExitUsage);
   CliResult missing = Invoke({kM + "/nowhere"}, fake);
   EXPECT_EQ(missing.status, kExitUsage);
-  EXPECT_EQ(missing.err, "Недопустимая папка!\n");
+  EXPECT_EQ(missing.err,
+            "Недопустимая папка! \"" + platform::MakeAbsolute(kM + "/nowhere") + "\"\n");
   EXPECT_EQ(Invoke({kM + "/file.txt"}, fake).status, kExitUsage);
 
-  // Not a terminal and no -y: the overwrite question is answered No.
-  EXPECT_EQ(Invoke({"--ask", kM}, fake).status, kExitDeclined);
+  // Not a terminal and no -y: the overwrite question is answered No, and
+  // standard error says so.
+  const std::string question = "Файл индекса \"" + kM + platform::PathSeparator() +
+                               "(index) m.txt\" уже существует, перезаписать?\n";
+  const CliResult declined = Invoke({"--ask", kM}, fake);
+  EXPECT_EQ(declined.status, kExitDeclined);
+  EXPECT_EQ(declined.err, question +
+                              "vellorin-cli: the question could not be asked (standard input is "
+                              "not a terminal), so the file is left as it is; -y answers Yes.\n");
+  EXPECT_EQ(Invoke({"--ask", "-t", "-", kM}, fake).err,
+            question +
+                "vellorin-cli: the question could not be asked (standard input holds the "
+                "template), so the file is left as it is; -y answers Yes.\n");
   EXPECT_EQ(fake.Content(kM + "/(index) m.txt"), "old");
+  // On a terminal it is asked there.
+  const CliResult asked =
+      Invoke({"--ask", kM}, fake, nullptr, "n\n", Terminals{true, false, false});
+  EXPECT_EQ(asked.status, kExitDeclined);
+  EXPECT_EQ(asked.err, question.substr(0, question.size() - 1) + " [y/N] ");
 
   CliResult folder_error = Invoke({"-r", "--ask", "-y", kM}, fake);
   EXPECT_EQ(folder_error.status, kExitFolderErrors);
@@ -47,6 +66,30 @@ TEST(CliTest, ExitStatuses) {
   EXPECT_EQ(file_error.status, kExitFileError);
   EXPECT_EQ(file_error.err.rfind("Ошибка работы с файлом индекса: ", 0), 0u);
   EXPECT_EQ(file_error.out, "");
+}
+
+// The answer typed on a terminal: y, yes, д or да in any letter case (the
+// Cyrillic ones too, whatever the locale's letter rules), else No.
+TEST(CliTest, AnswersTypedOnATerminal) {
+  const struct {
+    std::string typed;
+    bool yes;
+  } cases[] = {
+      {"y\n", true},  {"Y\n", true},     {"yes\n", true},  {"YES\n", true},
+      {"д\n", true},  {"Д\n", true},     {"да\n", true},   {"Да\n", true},
+      {"ДА\n", true}, {"дА\n", true},    {"n\n", false},   {"\n", false},
+      {"", false},    {"yess\n", false}, {"нет\n", false}, {"y es\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    platform::FakeFileSystem fake;
+    fake.AddFile(kM + "/a.mp3", 1);
+    fake.AddFile(kM + "/(index) m.txt", 1, "old");
+    const CliResult r =
+        Invoke({"--ask", kM}, fake, nullptr, c.typed, Terminals{true, false, false});
+    EXPECT_EQ(r.status, c.yes ? kExitCompleted : kExitDeclined) << r.err;
+    EXPECT_EQ(fake.Content(kM + "/(index) m.txt") == "old", !c.yes);
+  }
 }
 
 TEST(CliTest, EachFolderFailureLineNamesItsFolder) {
@@ -64,6 +107,112 @@ TEST(CliTest, EachFolderFailureLineNamesItsFolder) {
                             sep + "\n" + "Unexpected Error: Error: " + std::to_string(ENOENT) +
                             " - " + platform::ErrorFromCode(ENOENT).description + ": " + kM + sep +
                             "ok" + sep + "deep" + sep + "worse" + sep + "\n");
+}
+
+TEST(CliTest, TemplateFileThatCannotBeReadIsNamed) {
+  platform::FakeFileSystem fake;
+  fake.AddFile(kM + "/a.mp3", 1);
+  fake.AddFolder(kM + "/folder");
+  const CliResult folder = Invoke({"-t", kM + "/folder", kM}, fake);
+  EXPECT_EQ(folder.status, kExitUsage);
+  EXPECT_EQ(folder.err,
+            "vellorin-cli: cannot read the template file \"" + kM + "/folder\": it is a folder\n");
+  const CliResult missing = Invoke({"-t", kM + "/none", kM}, fake);
+  EXPECT_EQ(missing.status, kExitUsage);
+  EXPECT_EQ(missing.err, "vellorin-cli: cannot read the template file \"" + kM +
+                             "/none\": " + platform::ErrorFromCode(ENOENT).description + "\n");
+  EXPECT_EQ(fake.Content(kM + "/(index) m.txt"), std::nullopt);
+}
+
+// Running out of memory outside the walk ends the run with a message; the
+// index file being written is discarded.
+TEST(CliTest, OutOfMemoryIsReportedAndLeavesNoIndex) {
+  class OutOfMemoryOnWrite : public platform::FakeFileSystem {
+   public:
+    std::unique_ptr<platform::OutputFile> OpenForOutput(const std::string& path,
+                                                        platform::Error* error) override {
+      class File : public platform::OutputFile {
+       public:
+        explicit File(std::unique_ptr<platform::OutputFile> file) : file_(std::move(file)) {}
+        platform::Error Write(std::string_view) override { throw std::bad_alloc(); }
+        platform::Error Commit() override { return file_->Commit(); }
+
+       private:
+        std::unique_ptr<platform::OutputFile> file_;
+      };
+      std::unique_ptr<platform::OutputFile> file = FakeFileSystem::OpenForOutput(path, error);
+      return file ? std::make_unique<File>(std::move(file)) : nullptr;
+    }
+  } fake;
+  fake.AddFile(kM + "/a.mp3", 1);
+  fake.AddFile(kM + "/(index) m.txt", 1, "old");
+  const CliResult result = Invoke({kM}, fake);
+  EXPECT_EQ(result.status, kExitFileError);
+  EXPECT_EQ(
+      result.err,
+      "vellorin-cli: " + platform::ErrorFromCode(platform::kErrorOutOfMemory).description + "\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(fake.Content(kM + "/(index) m.txt"), "old");
+}
+
+// Names go to a terminal with their control characters escaped, to a file or
+// a pipe as they are; the index keeps every byte.
+TEST(CliTest, HostileNamesOnATerminal) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"evil\x1b]2;PWNED\x07", "evil\\033]2;PWNED\\a"},
+      {"line\nbreak", "line\\nbreak"},
+      {"cr\rover", "cr\\rover"},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\302\\2332J"},
+      {"clear\x1b[2J\x1b[H", "clear\\033[2J\\033[H"},
+  };
+  const char sep = platform::PathSeparator();
+  settings::MemoryStore store;
+  store.values = {{settings::SectionKey("Template"), "%0\r\n%1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    platform::FakeFileSystem fake;
+    const std::string folder = kM + "/" + c.name;
+    fake.AddFile(folder + "/a.mp3", 1);
+    fake.AddFile(folder + "/bad/b.mp3", 1);
+    fake.FailListing(folder + "/bad", platform::ErrorFromCode(EACCES));
+    fake.AddFile(folder + "/index.txt", 1, "old");
+    const std::string index = kM + sep + c.name + sep + "index.txt";
+    const std::string shown_index = kM + sep + c.shown + sep + "index.txt";
+
+    const CliResult on_terminal = Invoke({"-r", "--ask", "-o", "index.txt", folder}, fake, &store,
+                                         "y\n", Terminals{true, true, true});
+    EXPECT_EQ(on_terminal.status, kExitFolderErrors) << on_terminal.err;
+    for (const std::string* stream : {&on_terminal.out, &on_terminal.err}) {
+      std::string text = *stream;
+      // The progress line's own redraw is the only sequence.
+      for (std::size_t at; (at = text.find("\r\x1b[K")) != std::string::npos;) text.erase(at, 4);
+      for (unsigned char byte : text) {
+        EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "raw control " << int(byte) << " in " << text;
+      }
+      EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos);
+    }
+    EXPECT_NE(on_terminal.err.find("Файл индекса \"" + shown_index + "\""), std::string::npos)
+        << on_terminal.err;
+    EXPECT_NE(on_terminal.err.find(": " + kM + sep + c.shown + sep + "bad" + sep + "\n"),
+              std::string::npos)
+        << on_terminal.err;
+    EXPECT_NE(on_terminal.out.find("Данные записаны в файл " + shown_index + "\n"),
+              std::string::npos)
+        << on_terminal.out;
+    // Where the index is in the names' own encoding, it keeps every byte.
+    if (platform::NativeIsSystemEncoding()) {
+      EXPECT_EQ(fake.Content(index), "a.mp3\r\nindex.txt\r\n" + c.name + "\r\n");
+    }
+
+    const CliResult piped = Invoke({"-r", "-y", "-o", "index.txt", folder}, fake, &store);
+    EXPECT_NE(piped.out.find("Данные записаны в файл " + index + "\n"), std::string::npos);
+    EXPECT_NE(piped.err.find(": " + kM + sep + c.name + sep + "bad" + sep + "\n"),
+              std::string::npos);
+  }
 }
 
 TEST(CliTest, StoredOptionsAreTheDefaultsAndAreNeverWritten) {

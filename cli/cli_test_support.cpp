@@ -14,7 +14,7 @@ class FixedClock : public platform::Clock {
 }  // namespace
 
 CliResult Invoke(const std::vector<std::string>& args, platform::FileSystem& file_system,
-                 settings::Store* store, const std::string& input) {
+                 settings::Store* store, const std::string& input, Terminals terminals) {
   std::istringstream in(input);
   std::ostringstream out, err;
   FixedClock clock;
@@ -25,6 +25,9 @@ CliResult Invoke(const std::vector<std::string>& args, platform::FileSystem& fil
   env.fs = &file_system;
   env.clock = &clock;
   env.store = store;
+  env.in_is_terminal = terminals.in;
+  env.out_is_terminal = terminals.out;
+  env.err_is_terminal = terminals.err;
   env.read_ahead_threads = 2;
   const int status = RunCli(args, env);
   return {status, out.str(), err.str()};

@@ -13,9 +13,16 @@ struct CliResult {
   std::string out, err;
 };
 
+// Which standard streams the run takes for terminals.
+struct Terminals {
+  bool in = false, out = false, err = false;
+};
+
 // Runs vellorin-cli with args on file_system at 2026-12-22 23:05:09, with
-// input as standard input (not a terminal) and no progress display.
+// input as standard input (by default no stream is a terminal, so there is
+// no progress display).
 CliResult Invoke(const std::vector<std::string>& args, platform::FileSystem& file_system,
-                 settings::Store* store = nullptr, const std::string& input = "");
+                 settings::Store* store = nullptr, const std::string& input = "",
+                 Terminals terminals = {});
 
 }  // namespace vellorin::cli

@@ -5,6 +5,7 @@
 
 #include "platform/app_info.h"
 #include "platform/encoding.h"
+#include "platform/terminal_escape.h"
 
 namespace vellorin::cli {
 
@@ -15,12 +16,20 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr unsigned kYieldsPerClockCheck = 128;
 
 bool IsYes(std::string answer) {
-  for (auto& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // ASCII letters only: the locale's tolower would change bytes of UTF-8.
+  for (auto& c : answer) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return answer == "y" || answer == "yes" || answer == "д" || answer == "да" || answer == "Д" ||
-         answer == "Да" || answer == "ДА";
+         answer == "Да" || answer == "дА" || answer == "ДА";
 }
 
 }  // namespace
+
+std::string ShownName(std::string_view native, bool escape) {
+  std::string text = platform::NativeToDisplay(native);
+  return escape ? platform::EscapeControlCharacters(text) : text;
+}
 
 std::string TerminalText(const std::string& text) {
   std::string out;
@@ -38,15 +47,24 @@ ConsoleHost::ConsoleHost(std::istream& in, std::ostream& out, std::ostream& err,
 
 ConsoleHost::~ConsoleHost() { ClearProgress(); }
 
+std::string ConsoleHost::ShownOnErr(std::string_view native) const {
+  return ShownName(native, options_.escape_err);
+}
+
 bool ConsoleHost::AskReplace(std::string_view path) {
   ClearProgress();
   if (options_.answer_yes) return true;
-  if (!options_.can_ask) return false;
-  err_ << TerminalText(engine::ReplaceQuestion(platform::NativeToDisplay(path)).text) << " [y/N] "
-       << std::flush;
+  const std::string question = TerminalText(engine::ReplaceQuestion(ShownOnErr(path)).text);
+  if (!options_.can_ask) {
+    err_ << question << "\nvellorin-cli: the question could not be asked ("
+         << options_.cannot_ask_reason << "), so the file is left as it is; -y answers Yes.\n"
+         << std::flush;
+    return false;
+  }
+  err_ << question << " [y/N] " << std::flush;
   std::string answer;
   if (!std::getline(in_, answer)) return false;
-  return IsYes(answer);
+  return IsYes(platform::NativeToDisplay(answer));
 }
 
 void ConsoleHost::Print(std::ostream& stream, const engine::Message& message,
@@ -57,7 +75,7 @@ void ConsoleHost::Print(std::ostream& stream, const engine::Message& message,
 }
 
 void ConsoleHost::FolderFailed(std::string_view folder, const platform::Error& error) {
-  Print(err_, engine::FolderFailure(error), ": " + platform::NativeToDisplay(folder));
+  Print(err_, engine::FolderFailure(error), ": " + ShownOnErr(folder));
 }
 
 void ConsoleHost::FileFailed(std::string_view, const platform::Error& error) {
@@ -65,7 +83,7 @@ void ConsoleHost::FileFailed(std::string_view, const platform::Error& error) {
 }
 
 void ConsoleHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path) {
-  Print(out_, engine::Summary(files, folders, platform::NativeToDisplay(path)));
+  Print(out_, engine::Summary(files, folders, ShownName(path, options_.escape_out)));
 }
 
 void ConsoleHost::Yield() {
@@ -91,7 +109,8 @@ void ConsoleHost::DrawProgress() {
   std::string line = status_.empty() ? std::string() : status_ + " ";
   line += std::to_string(state_.file_count) + " файлов, " + std::to_string(state_.folder_count) +
           " папок: ";
-  std::string object = platform::NativeToDisplay(object_);
+  // The progress line is drawn on a terminal only.
+  std::string object = ShownName(object_, true);
   // The object is cut from the front so the line fits a normal terminal and
   // the redraw stays on one line.
   constexpr std::size_t kMaxChars = 78;

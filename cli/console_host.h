@@ -13,9 +13,14 @@
 namespace vellorin::cli {
 
 struct ConsoleOptions {
-  bool progress = false;    // draw the progress line (standard error is a terminal, no -q)
-  bool can_ask = false;     // standard input is a terminal: ask questions there
-  bool answer_yes = false;  // -y: answer Yes without asking
+  bool progress = false;          // draw the progress line (standard error is a terminal, no -q)
+  bool can_ask = false;           // standard input is a terminal: ask questions there
+  std::string cannot_ask_reason;  // why not, for the message when a question comes
+  bool answer_yes = false;        // -y: answer Yes without asking
+  // Standard output, standard error is a terminal: names shown there have
+  // their control characters escaped.
+  bool escape_out = false;
+  bool escape_err = false;
 };
 
 class ConsoleHost : public engine::Host {
@@ -25,7 +30,8 @@ class ConsoleHost : public engine::Host {
   ~ConsoleHost() override;
 
   // The question goes to standard error; answered from -y, or from standard
-  // input when it is a terminal, else No.
+  // input when it is a terminal; else No, and standard error says that the
+  // question could not be asked and that -y answers it.
   bool AskReplace(std::string_view path) override;
   // Errors go to standard error, each line naming the failing folder.
   void FolderFailed(std::string_view folder, const platform::Error& error) override;
@@ -40,6 +46,8 @@ class ConsoleHost : public engine::Host {
   // Prints a message as "caption: text" (the caption left out when it is the
   // program's title), then suffix, on stream.
   void Print(std::ostream& stream, const engine::Message& message, std::string_view suffix = {});
+  // A name or path (native) as shown on standard error or output.
+  std::string ShownOnErr(std::string_view native) const;
   void DrawProgress();
   void ClearProgress();
 
@@ -54,6 +62,10 @@ class ConsoleHost : public engine::Host {
   unsigned calls_ = 0;
   std::chrono::steady_clock::time_point next_draw_;
 };
+
+// A name or path (native bytes) for showing: decoded, and with escape (the
+// stream is a terminal) its control characters escaped.
+std::string ShownName(std::string_view native, bool escape);
 
 // A message box's text as terminal lines: CR LF becomes a newline.
 std::string TerminalText(const std::string& text);

@@ -67,12 +67,13 @@ class ChunkWriter {
 };
 
 // Appends one line of an entry line: the pieces around its "%0"s with the
-// entry between them, and CR LF.
+// entry (head followed by tail) between them, and CR LF.
 void AppendEntryLine(std::string& out, const std::vector<std::string_view>& pieces,
-                     std::string_view entry) {
+                     std::string_view head, std::string_view tail = {}) {
   out += pieces[0];
   for (std::size_t p = 1; p < pieces.size(); ++p) {
-    out += entry;
+    out += head;
+    out += tail;
     out += pieces[p];
   }
   out += "\r\n";
@@ -213,6 +214,12 @@ class IndexSink : public EntrySink {
     const bool stream = plan_.streamed && out_.active();
     const bool keep = store_.active();
     if (!stream && !keep) return;
+    if (native_is_system_ && !keep) {
+      // Nothing to convert or keep: straight into the index.
+      AppendEntryLine(out_.buffer(), plan_.pieces, prefix, name);
+      out_.Written();
+      return;
+    }
     entry_.assign(prefix);
     entry_ += name;
     if (!native_is_system_) entry_ = platform::NativeToSystem(entry_);

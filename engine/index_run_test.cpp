@@ -264,12 +264,12 @@ TEST_F(CreateIndexTest, StoppedRunWritesNothingAndKeepsTheEarlierIndex) {
 TEST_F(CreateIndexTest, ScratchFileThatCannotBeOpenedIsAFileError) {
   fs.AddFile(kIndex, 3, "old");
   inputs.template_text = "%9\r\n%0";
-  fs.FailOpenScratch(ErrorFromCode(EDQUOT));
+  fs.FailOpenScratch(ErrorFromCode(ENOSPC));
   EXPECT_EQ(Run(), IndexOutcome::kFileError);
   EXPECT_TRUE(fs.Content(kIndex) == "old");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
-            "Ошибка работы с файлом индекса: " + ErrorFromCode(EDQUOT).description);
+            "Ошибка работы с файлом индекса: " + ErrorFromCode(ENOSPC).description);
   EXPECT_EQ(state.file_count, 4) << "the walk ran and counted";
 }
 

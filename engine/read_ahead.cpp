@@ -11,31 +11,38 @@ namespace {
 // Reads held in memory before the workers pause: enough to keep them busy,
 // small enough that a huge tree is never held twice.
 constexpr std::size_t kMaxDoneReads = ReadAhead::kMaxHeldReads;
-constexpr std::size_t kMaxDoneNames = 64 * 1024;
+constexpr std::size_t kMaxDoneNames = 32 * 1024;
 // Paused workers go on once this much of the bound has been taken.
 constexpr std::size_t kResumeReads = kMaxDoneReads * 3 / 4;
 constexpr std::size_t kResumeNames = kMaxDoneNames * 3 / 4;
 // Reads the walk is done with go to the workers to be freed in batches.
 constexpr std::size_t kRecycleBatch = 64;
 
+platform::Error OutOfMemory() { return platform::ErrorFromCode(platform::kErrorOutOfMemory); }
+
 enum JobState : int { kQueued, kRunning, kDone, kTaken, kDiscarded };
 
 }  // namespace
 
+// The identities of the folders a job lies in, for the cycle check. Kept apart
+// from the jobs so that a child never owns its parent: a job that is read but
+// never taken (a walk that stops early) is freed with its ticket.
+struct ReadAhead::Lineage {
+  platform::DirId self;
+  std::shared_ptr<const Lineage> up;
+};
+
 struct ReadAhead::Job {
   std::string dir;
   std::vector<std::uint32_t> position;  // child numbers from the root: the walk's order
-  std::shared_ptr<Job> parent;
-  bool through_link = false;  // read only when taken: the walk decides
-  platform::DirId target;     // where the link leads
-  // Set when the read is published, before any subfolder's job is queued.
-  platform::DirId self;
-  bool read_ok = false;
-  bool loops = false;
-  bool counted = false;  // read by a worker: held in done_reads_ until taken
+  std::shared_ptr<const Lineage> up;    // the folders it lies in
+  bool through_link = false;            // read only when taken: the walk decides
+  platform::DirId target;               // where the link leads
+  bool counted = false;                 // read by a worker: held in done_reads_ until taken
   std::size_t names = 0;
-  platform::FolderRead read;
-  std::vector<Ticket> children;
+  // The read and the jobs of its subfolders, once published (kept apart, so
+  // that a job not yet read is small).
+  std::unique_ptr<Taken> listing;
   std::atomic<int> state{kQueued};
 };
 
@@ -82,68 +89,69 @@ bool ReadAhead::Full() const {
          done_names_.load(std::memory_order_relaxed) >= kMaxDoneNames;
 }
 
-void ReadAhead::Read(const Ticket& job, bool by_worker) {
-  platform::FolderRead read;
-  std::vector<Ticket> children;
-  bool loops = false;
+std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job) {
+  std::unique_ptr<Taken> listing;
   try {
-    read = fs_.ReadFolder(job->dir, mask_, stop_);
+    listing = std::make_unique<Taken>();
+    listing->read = fs_.ReadFolder(job->dir, mask_, stop_);
+    const platform::FolderRead& read = listing->read;
     // The one cycle check: a folder that is one of those the job lies in.
-    for (const Job* up = job->parent.get(); up && !loops; up = up->parent.get()) {
-      loops = read.error.ok() && up->read_ok && up->self == read.self;
+    for (const Lineage* up = job->up.get(); up && !listing->loops; up = up->up.get()) {
+      listing->loops = read.error.ok() && up->self == read.self;
     }
-    if (recursive_ && read.error.ok() && !loops) {
+    if (recursive_ && read.error.ok() && !listing->loops) {
+      const auto lineage = std::make_shared<const Lineage>(Lineage{read.self, job->up});
       std::uint32_t n = 0;
       for (const auto& name : read.names) {
         if (name.kind != platform::EntryKind::kDirectory) continue;
         auto child = std::make_shared<Job>();
-        child->dir = job->dir + name.name + platform::PathSeparator();
+        child->dir.reserve(job->dir.size() + name.name.length + 1);
+        child->dir = job->dir;
+        child->dir += read.Name(name.name);
+        child->dir += platform::PathSeparator();
+        child->position.reserve(job->position.size() + 1);
         child->position = job->position;
         child->position.push_back(n++);
-        child->parent = job;
+        child->up = lineage;
         child->through_link = name.through_link;
         child->target = name.target;
-        children.push_back(std::move(child));
+        listing->children.push_back(std::move(child));
       }
     }
   } catch (const std::bad_alloc&) {
     // Out of memory while reading (possibly on a worker thread, where it must
     // not escape): the folder counts as one that could not be listed.
-    read = platform::FolderRead{};
-    read.error = platform::ErrorFromCode(platform::kErrorOutOfMemory);
-    children.clear();
+    if (listing) {
+      *listing = Taken{};
+      listing->read.error = OutOfMemory();
+    }
   }
+  return listing;
+}
+
+std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken> listing, bool by_worker) {
+  if (job->state.load(std::memory_order_relaxed) == kDiscarded) {
+    // Discarded while being read: nothing below it is wanted either.
+    if (listing) trash_.push_back(Spent{std::move(listing->read), {}});
+    return 0;
+  }
+  if (listing) job->names = listing->read.names.size() + listing->read.files.size();
+  job->listing = std::move(listing);
   std::size_t queued = 0;
-  {
-    std::lock_guard lock(mutex_);
-    job->self = read.self;
-    job->read_ok = read.error.ok();
-    job->loops = loops;
-    if (job->state.load(std::memory_order_relaxed) == kDiscarded) {
-      // Discarded while being read: nothing below it is wanted either.
-      trash_.push_back(std::move(read));
-      return;
+  if (!workers_.empty() && job->listing) {
+    for (const auto& child : job->listing->children) {
+      if (child->through_link) continue;
+      queue_.push(child);
+      ++queued;
     }
-    job->names = read.names.size() + read.files.size();
-    job->read = std::move(read);
-    job->children = std::move(children);
-    if (!workers_.empty()) {
-      for (const auto& child : job->children) {
-        if (child->through_link) continue;
-        queue_.push(child);
-        ++queued;
-      }
-    }
-    if (by_worker) {
-      job->counted = true;
-      done_reads_.fetch_add(1, std::memory_order_relaxed);
-      done_names_.fetch_add(job->names, std::memory_order_relaxed);
-    }
-    queued = std::min<std::size_t>(queued, idle_);
-    job->state.store(kDone, std::memory_order_release);
   }
-  if (by_worker) job->state.notify_one();
-  for (std::size_t i = 0; i < queued; ++i) work_ready_.notify_one();
+  if (by_worker) {
+    job->counted = true;
+    done_reads_.fetch_add(1, std::memory_order_relaxed);
+    done_names_.fetch_add(job->names, std::memory_order_relaxed);
+  }
+  job->state.store(kDone, std::memory_order_release);
+  return queued;
 }
 
 ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
@@ -152,12 +160,24 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
     if (state == kQueued) {
       // No worker has it: read it here rather than wait behind other reads.
       if (job->state.compare_exchange_strong(state, kRunning, std::memory_order_acquire)) {
-        Read(job, /*by_worker=*/false);
+        std::unique_ptr<Taken> listing = List(job);
+        std::size_t wake = 0;
+        {
+          std::lock_guard lock(mutex_);
+          wake = std::min<std::size_t>(Publish(job, std::move(listing), false), idle_);
+        }
+        for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
         break;
       }
       continue;
     }
-    job->state.wait(state, std::memory_order_acquire);
+    {
+      // A worker reads it. The state is published under the mutex, so this
+      // wait cannot miss it (an atomic wait can, in libstdc++ 12 on systems
+      // without a futex, such as MinGW's).
+      std::unique_lock lock(mutex_);
+      read_done_.wait(lock, [&] { return job->state.load(std::memory_order_relaxed) != kRunning; });
+    }
     state = job->state.load(std::memory_order_acquire);
   }
   if (job->counted) {
@@ -174,8 +194,13 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
     }
   }
   job->state.store(kTaken, std::memory_order_relaxed);
-  Taken taken{std::move(job->read), std::move(job->children), job->loops};
-  return taken;
+  if (!job->listing) {
+    Taken failed;
+    failed.read.error = OutOfMemory();
+    return failed;
+  }
+  // The emptied listing goes with the job, which the walk recycles.
+  return std::move(*job->listing);
 }
 
 void ReadAhead::Release(const Ticket& job) {
@@ -186,9 +211,10 @@ void ReadAhead::Release(const Ticket& job) {
     done_reads_.fetch_sub(1, std::memory_order_relaxed);
     done_names_.fetch_sub(job->names, std::memory_order_relaxed);
   }
-  trash_.push_back(std::move(job->read));
-  for (const auto& child : job->children) Release(child);
-  job->children.clear();
+  if (!job->listing) return;
+  trash_.push_back(Spent{std::move(job->listing->read), {}});
+  for (const auto& child : job->listing->children) Release(child);
+  job->listing.reset();
 }
 
 void ReadAhead::Discard(std::vector<Ticket>& jobs) {
@@ -207,7 +233,17 @@ void ReadAhead::Discard(std::vector<Ticket>& jobs) {
 
 void ReadAhead::Recycle(platform::FolderRead read) {
   if (workers_.empty()) return;  // freed here, as it goes
-  recycled_.push_back(std::move(read));
+  recycled_.push_back(Spent{std::move(read), {}});
+  PassRecycled();
+}
+
+void ReadAhead::Recycle(Ticket job) {
+  if (workers_.empty()) return;
+  recycled_.push_back(Spent{{}, std::move(job)});
+  PassRecycled();
+}
+
+void ReadAhead::PassRecycled() {
   if (recycled_.size() < kRecycleBatch) return;
   bool wake = false;
   {
@@ -223,7 +259,7 @@ void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!trash_.empty()) {
-      std::vector<platform::FolderRead> trash;
+      std::vector<Spent> trash;
       trash.swap(trash_);
       lock.unlock();
       trash.clear();
@@ -247,8 +283,15 @@ void ReadAhead::Work() {
     if (!job->state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
       continue;
     lock.unlock();
-    Read(job, /*by_worker=*/true);
+    std::unique_ptr<Taken> listing = List(job);
     lock.lock();
+    // Published under the lock this worker takes its next job with, so that
+    // a read costs one round of the lock. This worker takes one of the
+    // queued subfolders itself; idle ones are woken for the rest.
+    const std::size_t queued = Publish(job, std::move(listing), true);
+    read_done_.notify_one();
+    const std::size_t wake = std::min<std::size_t>(queued > 0 ? queued - 1 : 0, idle_);
+    for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
   }
 }
 

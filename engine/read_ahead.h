@@ -56,6 +56,11 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
+  // The workers for `cpus` usable processors: one each, and none for a
+  // single one, where the walking thread reads every folder itself rather
+  // than hand each over from a thread that cannot run beside it.
+  static unsigned WorkersFor(unsigned cpus) { return cpus > 1 ? cpus : 0; }
+
   // The job of the walk's root folder (dir ends in the separator).
   Ticket Root(const std::string& dir);
 
@@ -68,9 +73,11 @@ class ReadAhead {
   // folders below them. Empty tickets (jobs already taken) are passed over.
   void Discard(std::vector<Ticket>& jobs);
 
-  // A read the walk is done with: freed later on a worker thread, so that
-  // the walking thread does not spend its time returning memory.
+  // A read, or a job it has taken, that the walk is done with: freed later
+  // on a worker thread, so that the walking thread does not spend its time
+  // returning memory.
   void Recycle(platform::FolderRead read);
+  void Recycle(Ticket job);
 
   // The folder path of a job.
   static const std::string& Dir(const Ticket& job);
@@ -80,13 +87,18 @@ class ReadAhead {
   static platform::DirId Target(const Ticket& job);
 
  private:
+  struct Lineage;
   struct Later {
     bool operator()(const Ticket& a, const Ticket& b) const;
   };
 
   void Work();
-  // Reads a job's folder, then publishes the read and queues its subfolders.
-  void Read(const Ticket& job, bool by_worker);
+  // Reads a job's folder and makes the jobs of its subfolders; no lock.
+  std::unique_ptr<Taken> List(const Ticket& job);
+  // With mutex_ held: gives the job its read and queues its subfolders;
+  // returns how many were queued. A null listing: memory ran out before the
+  // folder was read, which Take reports as the folder's failure.
+  std::size_t Publish(const Ticket& job, std::unique_ptr<Taken> listing, bool by_worker);
   void Release(const Ticket& job);  // with mutex_ held
   // True when the finished reads held fill the bound.
   bool Full() const;
@@ -97,13 +109,21 @@ class ReadAhead {
   const std::stop_token stop_;
   std::mutex mutex_;
   std::condition_variable work_ready_;  // a job was queued, room was made, or the end
+  std::condition_variable read_done_;   // a worker published a read (the walk waits)
   std::priority_queue<Ticket, std::vector<Ticket>, Later> queue_;
-  std::atomic<std::size_t> done_reads_{0};      // finished reads not yet taken
-  std::atomic<std::size_t> done_names_{0};      // names those reads hold
-  std::atomic<bool> paused_{false};             // a worker waits for room
-  unsigned idle_ = 0;                           // workers waiting for work (mutex_)
-  std::vector<platform::FolderRead> trash_;     // reads to free (mutex_)
-  std::vector<platform::FolderRead> recycled_;  // the walking thread's batch
+  std::atomic<std::size_t> done_reads_{0};  // finished reads not yet taken
+  std::atomic<std::size_t> done_names_{0};  // names those reads hold
+  std::atomic<bool> paused_{false};         // a worker waits for room
+  unsigned idle_ = 0;                       // workers waiting for work (mutex_)
+  // What is to be freed: a read, or a job with what it still holds.
+  struct Spent {
+    platform::FolderRead read;
+    Ticket job;
+  };
+  // Passes the walking thread's batch to the workers once it is full.
+  void PassRecycled();
+  std::vector<Spent> trash_;     // to free (mutex_)
+  std::vector<Spent> recycled_;  // the walking thread's batch
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };

@@ -79,7 +79,7 @@ class GatedFileSystem : public platform::FakeFileSystem {
 
 std::vector<std::string> NamesOf(const platform::FolderRead& read) {
   std::vector<std::string> names;
-  for (const auto& name : read.names) names.push_back(name.name);
+  for (const auto& name : read.names) names.emplace_back(read.Name(name.name));
   return names;
 }
 

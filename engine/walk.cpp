@@ -17,6 +17,17 @@ bool EndsWithSys(std::string_view name) {
 
 Error OutOfMemory() { return platform::ErrorFromCode(platform::kErrorOutOfMemory); }
 
+// Asks for the memory of a read made on another processor all at once, so
+// that the passes do not meet one cache miss after another.
+void Prefetch(const void* data, std::size_t bytes) {
+  constexpr std::size_t kLine = 64;
+  constexpr std::size_t kMaxBytes = 64 * kLine;
+  const char* const start = static_cast<const char*>(data);
+  for (std::size_t at = 0; at < bytes && at < kMaxBytes; at += kLine) {
+    __builtin_prefetch(start + at);
+  }
+}
+
 }  // namespace
 
 Walk::Walk(const std::string& root, const WalkOptions& options, platform::FileSystem& fs)
@@ -42,6 +53,10 @@ void Walk::Enter(std::string folder, ReadAhead::Taken taken, bool in_link) {
   const Error error = taken.read.error;
   frame.read = std::move(taken.read);
   frame.children = std::move(taken.children);
+  const platform::FolderRead& read = frame.read;
+  Prefetch(read.names.data(), read.names.size() * sizeof(platform::ListedName));
+  Prefetch(read.files.data(), read.files.size() * sizeof(platform::ListedFile));
+  Prefetch(read.text.data(), read.text.size());
   if (error) Fail(error);
 }
 
@@ -80,10 +95,23 @@ void Walk::Pop() {
   }
 }
 
+void Walk::Give(WalkEvent* event, WalkEvent::Kind kind, std::string_view folder,
+                std::string_view prefix, std::string_view name, std::int64_t length) {
+  // Field by field: this runs for every entry, and a whole new event would
+  // be built and moved each time.
+  event->kind = kind;
+  event->folder = folder;
+  event->prefix = prefix;
+  event->name = name;
+  event->length = length;
+  if (event->error) event->error = Error{};
+  last_kind_ = kind;
+}
+
 void Walk::Refuse(Error error) {
   Frame& frame = stack_.back();
   if (last_kind_ == WalkEvent::Kind::kSubfolder &&
-      EndsWithSys(frame.read.names[frame.next_name - 1].name)) {
+      EndsWithSys(frame.read.Name(frame.read.names[frame.next_name - 1].name))) {
     // Skipped: its read is not wanted, and it is never entered.
     const std::size_t child = frame.subfolders - 1;
     if (child < frame.children.size()) {
@@ -126,13 +154,13 @@ bool Walk::Next(WalkEvent* event) {
         if (name.kind == EntryKind::kUnknown) {
           // A name whose kind cannot be had fails the folder, unless it ends
           // in ".sys".
-          if (!EndsWithSys(name.name)) Fail(name.error);
+          if (!EndsWithSys(frame.read.Name(name.name))) Fail(platform::ErrorFromCode(name.error));
           continue;
         }
         if (name.kind != EntryKind::kDirectory) continue;
         ++frame.subfolders;
-        *event = WalkEvent{WalkEvent::Kind::kSubfolder, frame.folder, prefix, name.name, 0, {}};
-        last_kind_ = WalkEvent::Kind::kSubfolder;
+        Give(event, WalkEvent::Kind::kSubfolder, frame.folder, prefix, frame.read.Name(name.name),
+             0);
         return true;
       }
       case Phase::kFiles: {
@@ -145,15 +173,14 @@ bool Walk::Next(WalkEvent* event) {
           continue;
         }
         const platform::ListedFile& file = frame.read.files[frame.next_file++];
-        if (file.error) {
-          Fail(file.error);
+        if (file.error != 0) {
+          Fail(platform::ErrorFromCode(file.error));
           continue;
         }
         pending_file_ = true;
         pending_length_ = file.length;
-        *event =
-            WalkEvent{WalkEvent::Kind::kFile, frame.folder, prefix, file.name, file.length, {}};
-        last_kind_ = WalkEvent::Kind::kFile;
+        Give(event, WalkEvent::Kind::kFile, frame.folder, prefix, frame.read.Name(file.name),
+             file.length);
         return true;
       }
       case Phase::kSubfolders: {
@@ -182,7 +209,7 @@ bool Walk::Next(WalkEvent* event) {
           continue;
         }
         std::string path = ReadAhead::Dir(job);
-        job.reset();
+        reads_.Recycle(std::move(job));
         if (!MayEnter(nullptr, &taken, in_link)) {
           // Listed by the folder pass, never entered.
           reads_.Discard(taken.children);

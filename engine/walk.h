@@ -100,6 +100,9 @@ class Walk {
   void Fail(platform::Error error);
   // Finishes the top folder: its total goes to its parent.
   void Pop();
+  // Sets *event to a subfolder or file event.
+  void Give(WalkEvent* event, WalkEvent::Kind kind, std::string_view folder,
+            std::string_view prefix, std::string_view name, std::int64_t length);
 
   const std::size_t root_length_;
   const WalkOptions options_;

@@ -165,17 +165,18 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
   for (const auto& name : folder->children) {
     const std::string child_path = base + "/" + name;
     const Node& child = nodes_.at(child_path);
-    ListedName listed{name, child.is_folder ? EntryKind::kDirectory : EntryKind::kNotDirectory, {}};
+    const TextSpan span = read.AddText(name);
+    ListedName listed{span, child.is_folder ? EntryKind::kDirectory : EntryKind::kNotDirectory};
     if (!child.link_target.empty()) {
       listed.through_link = true;
       if (const Node* target = Find(child_path)) listed.target = DirId{1, target->inode};
     }
     if (child.attribute_error)
-      listed = ListedName{name, EntryKind::kUnknown, child.attribute_error};
+      listed = ListedName{span, EntryKind::kUnknown, false, child.attribute_error.number};
     if (matcher && listed.kind != EntryKind::kDirectory && matcher->Matches(name)) {
-      ListedFile file{name, {}, child.length};
-      if (child.attribute_error) file.error = child.attribute_error;
-      if (child.length_error) file.error = child.length_error;
+      ListedFile file{span, 0, child.length};
+      if (child.attribute_error) file.error = child.attribute_error.number;
+      if (child.length_error) file.error = child.length_error.number;
       read.files.push_back(std::move(file));
     }
     read.names.push_back(std::move(listed));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -33,27 +34,36 @@ enum class EntryKind : std::uint8_t {
   kUnknown,       // the attribute query failed: see ListedName::error
 };
 
+// Where a name's bytes lie in the text of its FolderRead.
+struct TextSpan {
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+};
+
 struct ListedName {
-  std::string name;  // native bytes, no folder
+  TextSpan name;  // native bytes, no folder
   EntryKind kind = EntryKind::kUnknown;
-  Error error;  // set when kind is kUnknown
   // A directory reached through a symbolic link, and the identity of the
   // directory it leads to.
   bool through_link = false;
+  int error = 0;  // when kind is kUnknown: the attribute query's code (ErrorFromCode)
   DirId target{};
 };
 
 // A name of the file pass with its length query's result.
 struct ListedFile {
-  std::string name;  // native bytes, no folder
-  Error error;       // the length query failed
+  TextSpan name;  // native bytes, no folder
+  int error = 0;  // the length query failed: its code (ErrorFromCode)
   std::int64_t length = 0;
 };
 
-// One complete read of a folder, serving both passes of the walker.
+// One complete read of a folder, serving both passes of the walker. Its
+// names lie in one block of text, so that a folder costs a few allocations
+// however many names it holds.
 struct FolderRead {
-  Error error;  // the folder could not be listed at all
-  DirId self;   // identity of the folder itself
+  Error error;       // the folder could not be listed at all
+  DirId self;        // identity of the folder itself
+  std::string text;  // the bytes of every name, one after another
   // Folder pass: every name but "." and "..", in the platform's listing order
   // (sorted on POSIX, see name_order.h; as returned on Windows), kinds
   // resolved.
@@ -62,6 +72,19 @@ struct FolderRead {
   // directories and match the mask, in listing order, lengths resolved.
   std::vector<ListedFile> files;
   Error files_error;  // the file pass's own listing failed (Windows only)
+
+  std::string_view Name(TextSpan span) const {
+    return std::string_view(text).substr(span.offset, span.length);
+  }
+  // Appends a name's bytes to the text. Past 4 GiB of text it throws
+  // std::bad_alloc, as memory running out would.
+  TextSpan AddText(std::string_view name) {
+    if (text.size() + name.size() > UINT32_MAX) throw std::bad_alloc();
+    const TextSpan span{static_cast<std::uint32_t>(text.size()),
+                        static_cast<std::uint32_t>(name.size())};
+    text.append(name);
+    return span;
+  }
 };
 
 // Result of an attribute query (links followed; a dangling link reports the

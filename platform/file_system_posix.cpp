@@ -61,22 +61,38 @@ std::shared_ptr<const MaskMatcher> MatcherFor(const std::string& mask) {
   return last;
 }
 
-// Closes a directory stream (and its descriptor) on every way out.
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
 // What one listing learns of a name before the names are put in order.
 struct RawEntry {
-  std::uint32_t offset;  // of the name in the arena
-  std::uint32_t length;
+  TextSpan name;
   EntryKind kind;
-  bool matched;  // a file-pass name
-  int error;     // of the kind or length query
+  bool matched;       // a file-pass name
+  bool through_link;  // a directory reached through a link
+  int error;          // of the kind or length query
   std::int64_t length_bytes;
-  bool through_link = false;  // a directory reached through a link
-  DirId target{};             // and the directory it leads to
+  DirId target;  // where a link to a directory leads
 };
+
+// Closes a descriptor on every way out.
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() { close(fd_); }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Buffers a thread keeps from one folder to the next, up to this size: what
+// a huge folder needed is let go after it.
+constexpr std::size_t kKeptBuffer = 64 * 1024;
+
+template <typename T>
+void LetGoIfLarge(std::vector<T>& v) {
+  v.clear();
+  if (v.capacity() * sizeof(T) > kKeptBuffer) std::vector<T>().swap(v);
+}
 
 // A scratch file without a name: O_TMPFILE where the file system has it,
 // else a name removed at once. Callers write and read in large pieces, so
@@ -209,20 +225,14 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
     read.error = ErrorFromCode(errno);
     return read;
   }
+  const FdCloser closer(fd);
   struct stat st;
   if (fstat(fd, &st) != 0) {
     read.error = ErrorFromCode(errno);
-    close(fd);
     return read;
   }
   read.self = IdOf(st);
   const bool trust_type = Searchable(fd, st);
-  std::unique_ptr<DIR, DirCloser> stream(fdopendir(fd));
-  if (!stream) {
-    read.error = ErrorFromCode(errno);
-    close(fd);
-    return read;
-  }
 
   std::shared_ptr<const MaskMatcher> matcher;
   // Masks are UTF-8: in another codeset the names are decoded to match them.
@@ -232,89 +242,97 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
     decode_names = !CodesetIsUtf8(CurrentCodeset());
   }
 
-  std::string arena;
-  arena.reserve(4096);
-  std::vector<RawEntry> entries;
-  entries.reserve(64);
+  // The raw records are read straight into a buffer each thread keeps: a
+  // directory stream would allocate one for every folder.
+  constexpr std::size_t kRecordBuffer = 32 * 1024;
+  thread_local const std::unique_ptr<char[]> records(new char[kRecordBuffer]);
+  thread_local std::vector<RawEntry> entries;
+  entries.clear();
+  // The names gather in a buffer each thread keeps; the read gets one block
+  // of their exact size.
+  thread_local std::string names_buffer;
+  read.text.swap(names_buffer);
+  read.text.clear();
   std::size_t matched = 0;
   for (;;) {
     if (stop.stop_requested()) return read;
-    errno = 0;
-    const dirent* entry = readdir(stream.get());
-    if (!entry) {
-      if (errno != 0) {
-        read.error = ErrorFromCode(errno);
-        return read;
-      }
-      break;
+    const ssize_t got = getdents64(fd, records.get(), kRecordBuffer);
+    if (got < 0) {
+      read.error = ErrorFromCode(errno);
+      return read;
     }
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    const std::string_view name_view(name);
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(records.get() + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      const std::string_view name_view(name);
 
-    RawEntry raw{std::uint32_t(arena.size()),
-                 std::uint32_t(name_view.size()),
-                 EntryKind::kNotDirectory,
-                 false,
-                 0,
-                 0};
-    bool have_stat = false;
-    if (trust_type && entry->d_type == DT_DIR) {
-      raw.kind = EntryKind::kDirectory;
-    } else if (!trust_type || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      // The listing does not say where a link leads, and some file systems
-      // give no type at all: ask, on the open folder, without a path. In a
-      // folder that cannot be searched this fails for every name.
-      raw.error = StatFollowing(fd, name, &st);
-      if (raw.error != 0) {
-        raw.kind = EntryKind::kUnknown;
-      } else {
-        raw.kind = S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kNotDirectory;
-        have_stat = true;
-        if (raw.kind == EntryKind::kDirectory && entry->d_type != DT_DIR) {
-          struct stat own;
-          raw.through_link =
-              fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
-          raw.target = IdOf(st);
+      RawEntry raw{read.AddText(name_view), EntryKind::kNotDirectory, false, false, 0, 0, {}};
+      bool have_stat = false;
+      if (trust_type && entry->d_type == DT_DIR) {
+        raw.kind = EntryKind::kDirectory;
+      } else if (!trust_type || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        // The listing does not say where a link leads, and some file systems
+        // give no type at all: ask, on the open folder, without a path. In a
+        // folder that cannot be searched this fails for every name.
+        raw.error = StatFollowing(fd, name, &st);
+        if (raw.error != 0) {
+          raw.kind = EntryKind::kUnknown;
+        } else {
+          raw.kind = S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kNotDirectory;
+          have_stat = true;
+          if (raw.kind == EntryKind::kDirectory && entry->d_type != DT_DIR) {
+            struct stat own;
+            raw.through_link =
+                fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+            raw.target = IdOf(st);
+          }
         }
       }
-    }
-    if (matcher && raw.kind != EntryKind::kDirectory &&
-        matcher->Matches(decode_names ? std::string_view(NativeToDisplay(name_view)) : name_view)) {
-      raw.matched = true;
-      ++matched;
-      if (raw.kind != EntryKind::kUnknown) {
-        if (!have_stat) raw.error = StatFollowing(fd, name, &st);
-        if (raw.error == 0) raw.length_bytes = static_cast<std::int64_t>(st.st_size);
+      if (matcher && raw.kind != EntryKind::kDirectory &&
+          matcher->Matches(decode_names ? std::string_view(NativeToDisplay(name_view))
+                                        : name_view)) {
+        raw.matched = true;
+        ++matched;
+        if (raw.kind != EntryKind::kUnknown) {
+          if (!have_stat) raw.error = StatFollowing(fd, name, &st);
+          if (raw.error == 0) raw.length_bytes = static_cast<std::int64_t>(st.st_size);
+        }
       }
+      entries.push_back(raw);
     }
-    arena.append(name_view);
-    entries.push_back(raw);
   }
-  stream.reset();
-  // Sorting and copying out the names of a big folder take a while too: a
-  // read stopped by then skips each step.
-  if (stop.stop_requested()) return read;
 
-  std::vector<std::string_view> views;
+  names_buffer.swap(read.text);
+  read.text.assign(names_buffer);
+  if (names_buffer.capacity() > kKeptBuffer) std::string().swap(names_buffer);
+  // Sorting and copying out the names of a big folder take a while too: a
+  // read stopped by then skips them.
+  if (stop.stop_requested()) {
+    LetGoIfLarge(entries);
+    return read;
+  }
+
+  thread_local std::vector<std::string_view> views;
+  views.clear();
   views.reserve(entries.size());
-  for (const RawEntry& raw : entries) views.emplace_back(arena.data() + raw.offset, raw.length);
+  for (const RawEntry& raw : entries) views.push_back(read.Name(raw.name));
   const std::vector<std::uint32_t> order = SortedOrder(views);
-  if (stop.stop_requested()) return read;
 
   read.names.reserve(entries.size());
   read.files.reserve(matched);
   for (std::uint32_t index : order) {
     const RawEntry& raw = entries[index];
-    Error error = ErrorFromCode(raw.error);
     if (raw.matched) {
-      read.files.push_back(
-          ListedFile{std::string(views[index]), error, raw.error == 0 ? raw.length_bytes : 0});
+      read.files.push_back(ListedFile{raw.name, raw.error, raw.error == 0 ? raw.length_bytes : 0});
     }
-    read.names.push_back(ListedName{std::string(views[index]), raw.kind,
-                                    raw.kind == EntryKind::kUnknown ? std::move(error) : Error{},
-                                    raw.through_link, raw.target});
+    read.names.push_back(ListedName{raw.name, raw.kind, raw.through_link,
+                                    raw.kind == EntryKind::kUnknown ? raw.error : 0, raw.target});
   }
+  LetGoIfLarge(entries);
+  LetGoIfLarge(views);
   return read;
 }
 

@@ -39,8 +39,9 @@ void PrintTo(const FileLength& f, std::ostream* os) { *os << f.name << ":" << f.
 std::vector<NameKind> NamesOf(const FolderRead& read) {
   std::vector<NameKind> names;
   for (const auto& entry : read.names) {
-    EXPECT_EQ(entry.kind == EntryKind::kUnknown, bool(entry.error)) << entry.name;
-    names.push_back({entry.name, entry.kind});
+    const std::string name(read.Name(entry.name));
+    EXPECT_EQ(entry.kind == EntryKind::kUnknown, entry.error != 0) << name;
+    names.push_back({name, entry.kind});
   }
   return names;
 }
@@ -48,8 +49,9 @@ std::vector<NameKind> NamesOf(const FolderRead& read) {
 std::vector<FileLength> FilesOf(const FolderRead& read) {
   std::vector<FileLength> files;
   for (const auto& file : read.files) {
-    EXPECT_FALSE(file.error) << file.name << ": " << file.error.description;
-    files.push_back({file.name, file.length});
+    const std::string name(read.Name(file.name));
+    EXPECT_EQ(file.error, 0) << name;
+    files.push_back({name, file.length});
   }
   return files;
 }
@@ -180,12 +182,12 @@ TEST(RealFolderPermissionTest, UnreadableAndUnsearchableFolders) {
       ASSERT_FALSE(read.error);
       ASSERT_EQ(read.names.size(), 3u);
       for (const auto& name : read.names) {
-        EXPECT_EQ(name.kind, EntryKind::kUnknown) << name.name << " " << mode;
-        EXPECT_EQ(name.error.number, EACCES) << name.name;
+        EXPECT_EQ(name.kind, EntryKind::kUnknown) << read.Name(name.name) << " " << mode;
+        EXPECT_EQ(name.error, EACCES) << read.Name(name.name);
       }
       // An entry of unknown kind counts as a file, and fails like its query.
       ASSERT_EQ(read.files.size(), 3u);
-      for (const auto& file : read.files) EXPECT_EQ(file.error.number, EACCES) << file.name;
+      for (const auto& file : read.files) EXPECT_EQ(file.error, EACCES) << read.Name(file.name);
     }
     // Searchable again: the types stand.
     ASSERT_EQ(chmod(tree.Path("listable").c_str(), 0700), 0);

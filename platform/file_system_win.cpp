@@ -207,10 +207,10 @@ class WindowsFileSystem : public FileSystem {
           !MatchesAttributeSet(data.dwFileAttributes, kFolderPassSet))
         return;
       ListedName entry;
-      entry.name = Narrow(data.cFileName);
+      entry.name = read.AddText(Narrow(data.cFileName));
       const DWORD attributes = GetFileAttributesW((folder + data.cFileName).c_str());
       if (attributes == INVALID_FILE_ATTRIBUTES) {
-        entry.error = LastError();
+        entry.error = LastError().number;
       } else {
         entry.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory
                                                              : EntryKind::kNotDirectory;
@@ -294,10 +294,10 @@ class WindowsFileSystem : public FileSystem {
     read.files_error = List(pattern, [&](const WIN32_FIND_DATAW& data) {
       if (!MatchesAttributeSet(data.dwFileAttributes, kFilePassSet)) return;
       ListedFile file;
-      file.name = Narrow(data.cFileName);
+      file.name = read.AddText(Narrow(data.cFileName));
       if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         const Length length = QueryLength(folder + data.cFileName);
-        file.error = length.error;
+        file.error = length.error.number;
         file.length = length.bytes;
       } else {
         file.length = FindDataLength(data);

@@ -64,7 +64,12 @@ class WinFolder : public ::testing::Test {
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     CloseHandle(h);
-    if (attributes != 0) {
+    // Wine keeps the hidden and system bits in an extended attribute, which
+    // only root may write once the file is read-only: that bit comes last.
+    if ((attributes & ~kR) != 0) {
+      ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes & ~kR)) << name;
+    }
+    if ((attributes & kR) != 0) {
       ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes)) << name;
     }
   }
@@ -111,14 +116,14 @@ class WinFolder : public ::testing::Test {
   static std::set<std::string> FolderPassNames(const FolderRead& read, EntryKind kind) {
     std::set<std::string> names;
     for (const auto& entry : read.names) {
-      if (entry.kind == kind) names.insert(entry.name);
+      if (entry.kind == kind) names.emplace(read.Name(entry.name));
     }
     return names;
   }
 
   static std::set<std::string> FilePassNames(const FolderRead& read) {
     std::set<std::string> names;
-    for (const auto& file : read.files) names.insert(file.name);
+    for (const auto& file : read.files) names.emplace(read.Name(file.name));
     return names;
   }
 
@@ -160,7 +165,7 @@ TEST_F(WinFolder, FolderPassKeepsTheSystemOrderWithoutDotEntries) {
   const FolderRead read = fs_.ReadFolder(root_, nullptr);
   ASSERT_TRUE(read.error.ok());
   std::vector<std::string> got;
-  for (const auto& entry : read.names) got.push_back(entry.name);
+  for (const auto& entry : read.names) got.emplace_back(read.Name(entry.name));
   // The system's own order, whatever it is: the same as a plain listing.
   EXPECT_EQ(got, ListedNames());
   EXPECT_TRUE(read.files.empty()) << "no mask, no file pass";
@@ -204,7 +209,7 @@ TEST_F(WinFolder, NamesComeBackExactly) {
   EXPECT_EQ(FilePassNames(read), Names(names.begin(), names.end()));
   EXPECT_EQ(FolderPassNames(read, EntryKind::kDirectory), Names{"folder."});
   EXPECT_EQ(FolderPassNames(read, EntryKind::kNotDirectory), Names(names.begin(), names.end()));
-  for (const auto& file : read.files) EXPECT_EQ(file.length, 3) << file.name;
+  for (const auto& file : read.files) EXPECT_EQ(file.length, 3) << read.Name(file.name);
   for (const auto& name : names) EXPECT_EQ(fs_.GetLength(Path(name)).bytes, 3) << name;
   EXPECT_TRUE(fs_.ReadFolder(Path("folder.\\"), nullptr).error.ok());
 }
@@ -247,12 +252,25 @@ TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
 }
 
 TEST_F(WinFolder, AttributesReportTheRuleBits) {
-  MakeFile("hrs.txt", "", kH | kR | kS);
+  MakeFile("hs.txt", "", kH | kS);
+  MakeFile("r.txt", "", kR);
   MakeDir("hidden-sub", kH);
-  EXPECT_EQ(fs_.GetAttributes(Path("hrs.txt")).bits, kAttrHidden | kAttrReadOnly | kAttrSystem);
+  EXPECT_EQ(fs_.GetAttributes(Path("hs.txt")).bits, kAttrHidden | kAttrSystem);
+  EXPECT_EQ(fs_.GetAttributes(Path("r.txt")).bits, kAttrReadOnly);
   EXPECT_EQ(fs_.GetAttributes(Path("hidden-sub")).bits, kAttrHidden | kAttrDirectory);
   const Attributes missing = fs_.GetAttributes(Path("missing"));
   EXPECT_EQ(missing.error.number, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(WinFolder, AttributesReportAllThreeRuleBitsOfOneFile) {
+  MakeFile("hrs.txt", "", kH | kR | kS);
+  const DWORD kept = GetFileAttributesW(ToWinPath(Path("hrs.txt")).c_str());
+  if ((kept & (kH | kS)) != (kH | kS)) {
+    GTEST_SKIP() << "Wine kept no hidden or system bit on a read-only file: it stores them in the "
+                    "extended attribute user.DOSATTRIB, which only root may write on a read-only "
+                    "file";
+  }
+  EXPECT_EQ(fs_.GetAttributes(Path("hrs.txt")).bits, kAttrHidden | kAttrReadOnly | kAttrSystem);
 }
 
 TEST_F(WinFolder, FailuresCarryTheSystemNumberAndARussianDescription) {
@@ -299,8 +317,8 @@ TEST_F(WinFolder, DriveRootListsWithoutDotEntries) {
   ASSERT_TRUE(read.error.ok()) << read.error.description;
   EXPECT_FALSE(read.names.empty());
   for (const auto& entry : read.names) {
-    EXPECT_NE(entry.name, ".");
-    EXPECT_NE(entry.name, "..");
+    EXPECT_NE(read.Name(entry.name), ".");
+    EXPECT_NE(read.Name(entry.name), "..");
   }
 }
 

@@ -11,21 +11,32 @@ namespace vellorin::platform {
 
 namespace {
 
-// The simple-uppercased form of a valid UTF-8 name, appended to out. UTF-8
-// keeps code-point order under byte comparison, so the forms compare as
-// bytes.
-void AppendUpper(std::string& out, std::string_view name) {
-  for (std::size_t pos = 0; pos < name.size();) {
-    const auto byte = static_cast<unsigned char>(name[pos]);
+// Writes the simple-uppercased form of name at out, which has room for
+// twice its length (no uppercase is more than half as long again), and
+// returns its end; null when name is not valid UTF-8. UTF-8 keeps code-point
+// order under byte comparison, so the forms compare as bytes.
+char* WriteUpper(char* out, std::string_view name) {
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  const std::size_t n = name.size();
+  for (std::size_t pos = 0; pos < n;) {
+    const unsigned char byte = p[pos];
     if (byte < 0x80) {
-      out.push_back(char(SimpleUpper(byte)));
+      *out++ = char(unsigned(byte - 'a') < 26u ? byte - 32 : byte);
       ++pos;
       continue;
     }
-    const Utf8Unit unit = DecodeUtf8(name, pos);
-    AppendUtf8(out, SimpleUpper(unit.value));
+    const Utf8Unit unit = DecodeUtf8(p + pos, n - pos);
+    if (!unit.valid) return nullptr;
+    const char32_t upper = SimpleUpperBeyondAscii(unit.value);
+    if (upper == unit.value) {
+      std::memcpy(out, p + pos, unit.length);  // the same bytes
+      out += unit.length;
+    } else {
+      out = WriteUtf8(out, upper);
+    }
     pos += unit.length;
   }
+  return out;
 }
 
 // Bytes compared as unsigned, shorter first on a common prefix.
@@ -79,48 +90,45 @@ bool NameLess(std::string_view a, std::string_view b) {
 std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& names) {
   std::size_t total = 0;
   for (std::string_view name : names) total += name.size();
-  std::string arena;
-  // Uppercasing can make a name longer (e.g. U+0250 has a three-byte upper).
-  arena.reserve(total + total / 2);
-  std::vector<Key> keys;
+  // Keys and their bytes in buffers each thread keeps (this runs once for
+  // every folder read); those a huge folder needed are let go after it.
+  thread_local std::string arena;
+  thread_local std::vector<Key> keys;
+  arena.resize(2 * total);
+  keys.clear();
   keys.reserve(names.size());
+  char* const start = arena.data();
+  char* end = start;
   for (std::uint32_t i = 0; i < names.size(); ++i) {
     const std::string_view name = names[i];
-    const bool invalid = !IsWellFormedUtf8(name);
-    const std::size_t offset = arena.size();
+    char* const key_start = end;
+    char* const upper_end = WriteUpper(key_start, name);
+    const bool invalid = upper_end == nullptr;
     if (invalid) {
-      arena.append(name);
+      std::memcpy(key_start, name.data(), name.size());
+      end = key_start + name.size();
     } else {
-      AppendUpper(arena, name);
+      end = upper_end;
     }
-    const std::string_view key(arena.data() + offset, arena.size() - offset);
-    keys.push_back(
-        Key{PackHead(key), std::uint32_t(offset), std::uint32_t(key.size()), i, invalid});
+    const std::string_view key(key_start, std::size_t(end - key_start));
+    keys.push_back(Key{PackHead(key), std::uint32_t(key_start - start), std::uint32_t(key.size()),
+                       i, invalid});
   }
-  const char* base = arena.data();
   std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
     if (x.invalid != y.invalid) return y.invalid;
     if (x.head != y.head) return x.head < y.head;
-    const int c = CompareBytes(std::string_view(base + x.offset, x.length),
-                               std::string_view(base + y.offset, y.length));
+    const int c = CompareBytes(std::string_view(start + x.offset, x.length),
+                               std::string_view(start + y.offset, y.length));
     if (c != 0) return c < 0;
     return CompareBytes(names[x.index], names[y.index]) < 0;
   });
   std::vector<std::uint32_t> order;
   order.reserve(keys.size());
   for (const Key& key : keys) order.push_back(key.index);
+  constexpr std::size_t kKeep = 64 * 1024;
+  if (arena.capacity() > kKeep) std::string().swap(arena);
+  if (keys.capacity() > kKeep / sizeof(Key)) std::vector<Key>().swap(keys);
   return order;
-}
-
-void SortNames(std::vector<ListedName>& names) {
-  std::vector<std::string_view> views;
-  views.reserve(names.size());
-  for (const ListedName& name : names) views.push_back(name.name);
-  const std::vector<std::uint32_t> order = SortedOrder(views);
-  std::vector<ListedName> sorted;
-  sorted.reserve(names.size());
-  for (std::uint32_t i : order) sorted.push_back(std::move(names[i]));
-  names = std::move(sorted);
 }
 
 }  // namespace vellorin::platform

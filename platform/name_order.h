@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
-
 namespace vellorin::platform {
 
 // True when a comes before b.
@@ -17,8 +15,5 @@ bool NameLess(std::string_view a, std::string_view b);
 
 // The positions of names in that order: the i-th name is names[order[i]].
 std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& names);
-
-// Sorts a listing into that order.
-void SortNames(std::vector<ListedName>& names);
 
 }  // namespace vellorin::platform

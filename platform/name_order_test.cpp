@@ -14,16 +14,12 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::vector<ListedName> Listing(const Names& names) {
-  std::vector<ListedName> listing;
-  for (const auto& name : names) listing.push_back(ListedName{name, EntryKind::kNotDirectory, {}});
-  return listing;
-}
-
-Names NamesOf(const std::vector<ListedName>& listing) {
-  Names names;
-  for (const auto& entry : listing) names.push_back(entry.name);
-  return names;
+// The names sorted by SortedOrder.
+Names Sorted(const Names& names) {
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  Names sorted;
+  for (std::uint32_t i : SortedOrder(views)) sorted.push_back(names[i]);
+  return sorted;
 }
 
 // Names in the order a listing must return them.
@@ -44,10 +40,7 @@ TEST_P(NameOrderTest, SortsIntoTheListingOrder) {
     EXPECT_FALSE(NameLess(expected[i + 1], expected[i]))
         << expected[i + 1] << " !< " << expected[i];
   }
-  Names reversed(expected.rbegin(), expected.rend());
-  std::vector<ListedName> listing = Listing(reversed);
-  SortNames(listing);
-  EXPECT_EQ(NamesOf(listing), expected);
+  EXPECT_EQ(Sorted(Names(expected.rbegin(), expected.rend())), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                "\xFF"}}));
 
 // The sort by precomputed keys must agree with the comparison on any mix.
-TEST(NameOrderPropertyTest, SortNamesAgreesWithNameLess) {
+TEST(NameOrderPropertyTest, SortedOrderAgreesWithNameLess) {
   const std::vector<std::string> pieces = {"a", "A",    "b",    "z",    "_", ".", "1", "ё",
                                            "Ё", "е",    "ß",    "ı",    "I", "i", "ǆ", "Ǆ",
                                            "ǅ", "\xFF", "\xC3", "\x80", "😀", "ſ", "s"};
@@ -88,22 +81,8 @@ TEST(NameOrderPropertyTest, SortNamesAgreesWithNameLess) {
     Names expected = names;
     std::sort(expected.begin(), expected.end(), NameLess);
     std::shuffle(names.begin(), names.end(), random);
-    std::vector<ListedName> listing = Listing(names);
-    SortNames(listing);
-    ASSERT_EQ(NamesOf(listing), expected) << "round " << round;
+    ASSERT_EQ(Sorted(names), expected) << "round " << round;
   }
-}
-
-TEST(NameOrderPropertyTest, EntriesKeepTheirKindsAndErrors) {
-  std::vector<ListedName> listing = {ListedName{"b", EntryKind::kDirectory, {}},
-                                     ListedName{"c", EntryKind::kUnknown, Error{13, "denied"}},
-                                     ListedName{"A", EntryKind::kNotDirectory, {}}};
-  SortNames(listing);
-  ASSERT_EQ(NamesOf(listing), (Names{"A", "b", "c"}));
-  EXPECT_EQ(listing[0].kind, EntryKind::kNotDirectory);
-  EXPECT_EQ(listing[1].kind, EntryKind::kDirectory);
-  EXPECT_EQ(listing[2].kind, EntryKind::kUnknown);
-  EXPECT_EQ(listing[2].error.number, 13);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // folder is refused before it could be opened for reading.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/error.h"
@@ -25,8 +26,14 @@ PathKind KindOfPath(const std::string& path);
 // stands there, the open's own failure otherwise.
 int OpenRegularFileForReading(const std::string& path, Error* error);
 
+// The largest of the program's own files that is read: far past anything it
+// writes, so that a hostile or damaged file (a sparse one of exabytes) can
+// neither exhaust memory nor keep the reader busy.
+inline constexpr std::size_t kMaxOwnFileSize = std::size_t(16) << 20;
+
 // The whole content of the regular file at path, as OpenRegularFileForReading
-// opens it. On failure *text is empty and the error is returned.
+// opens it. On failure *text is empty and the error is returned; a file
+// larger than kMaxOwnFileSize fails with EFBIG before much of it is read.
 Error ReadRegularFile(const std::string& path, std::string* text);
 
 }  // namespace vellorin::platform

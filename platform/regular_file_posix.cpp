@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace vellorin::platform {
 
@@ -49,12 +50,19 @@ Error ReadRegularFile(const std::string& path, std::string* text) {
   Error error;
   const int fd = OpenRegularFileForReading(path, &error);
   if (fd < 0) return error;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > kMaxOwnFileSize) {
+    close(fd);
+    return ErrorFromCode(EFBIG);
+  }
   char chunk[65536];
   for (;;) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = ErrorFromCode(errno);
+    // A file that grows past the limit while it is read fails the same.
+    const int code = n < 0 ? errno : text->size() + std::size_t(n) > kMaxOwnFileSize ? EFBIG : 0;
+    if (code) {
+      error = ErrorFromCode(code);
       text->clear();
       break;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/test_file_kinds_posix.h"
 #include "platform/test_tree_posix.h"
@@ -49,6 +50,26 @@ TEST(RegularFileTest, EachKindAtThePath) {
     EXPECT_EQ(fd >= 0, want.error == 0) << c.name;
     EXPECT_EQ(open_error.number, want.error) << c.name;
     if (fd >= 0) close(fd);
+  }
+}
+
+// Sizes around the limit; a sparse file of a terabyte is refused at once
+// rather than read for hours.
+TEST(RegularFileTest, FilesPastTheLimitAreRefused) {
+  testing::TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  const std::string path = tree.Path("file");
+  for (const auto& [size, error] : {std::pair{std::uintmax_t(kMaxOwnFileSize), 0},
+                                    {std::uintmax_t(kMaxOwnFileSize) + 1, EFBIG},
+                                    {std::uintmax_t(1) << 40, EFBIG}}) {
+    SCOPED_TRACE(size);
+    tree.Write("file", "");
+    std::error_code failed;
+    std::filesystem::resize_file(path, size, failed);
+    if (failed) GTEST_SKIP() << "this file system holds no file of " << size << " bytes";
+    std::string text = "stale";
+    EXPECT_EQ(ReadRegularFile(path, &text).number, error);
+    EXPECT_EQ(text.size(), error ? 0 : size);
   }
 }
 

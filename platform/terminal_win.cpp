@@ -16,6 +16,11 @@ bool IsConsole(DWORD which) {
 }  // namespace
 
 bool StandardInputIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
+bool StandardOutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
 bool StandardErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+
+bool StandardStreamsTakeUtf8() { return true; }
+
+std::string ToStandardStreamEncoding(std::string_view utf8) { return std::string(utf8); }
 
 }  // namespace vellorin::platform

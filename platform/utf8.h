@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vellorin::platform {
@@ -65,25 +66,31 @@ inline bool IsWellFormedUtf8(std::string_view bytes) {
   return true;
 }
 
-// Appends the UTF-8 form of a code point (a valid scalar value).
-template <typename String>
-void AppendUtf8(String& out, char32_t c) {
-  using Char = typename String::value_type;
+// Writes the UTF-8 form of a code point (a valid scalar value) at out, which
+// has room for four bytes; returns its end.
+inline char* WriteUtf8(char* out, char32_t c) {
   if (c < 0x80) {
-    out.push_back(Char(c));
+    *out++ = char(c);
   } else if (c < 0x800) {
-    out.push_back(Char(0xC0 | (c >> 6)));
-    out.push_back(Char(0x80 | (c & 0x3F)));
+    *out++ = char(0xC0 | (c >> 6));
+    *out++ = char(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out.push_back(Char(0xE0 | (c >> 12)));
-    out.push_back(Char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(Char(0x80 | (c & 0x3F)));
+    *out++ = char(0xE0 | (c >> 12));
+    *out++ = char(0x80 | ((c >> 6) & 0x3F));
+    *out++ = char(0x80 | (c & 0x3F));
   } else {
-    out.push_back(Char(0xF0 | (c >> 18)));
-    out.push_back(Char(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(Char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(Char(0x80 | (c & 0x3F)));
+    *out++ = char(0xF0 | (c >> 18));
+    *out++ = char(0x80 | ((c >> 12) & 0x3F));
+    *out++ = char(0x80 | ((c >> 6) & 0x3F));
+    *out++ = char(0x80 | (c & 0x3F));
   }
+  return out;
+}
+
+// Appends the UTF-8 form of a code point (a valid scalar value).
+inline void AppendUtf8(std::string& out, char32_t c) {
+  char bytes[4];
+  out.append(bytes, WriteUtf8(bytes, c));
 }
 
 }  // namespace vellorin::platform

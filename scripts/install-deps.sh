@@ -24,8 +24,11 @@ build_packages=(
 # The tests alone: GoogleTest, ICU (the upper-case table is checked against
 # it), clang and its runtime (fuzzers), clang-format and git (the format
 # check), the desktop and package validators, a headless X server with fonts
-# and xdotool (and the X library for the close-box tool), the locales, and MinGW + Wine for the Windows builds. wine32
-# needs the i386 architecture.
+# and xdotool (and the X library for the close-box tool), the locales, Thunar
+# (its rewrite of uca.xml is tested against the real program), and for the
+# Windows builds MinGW + Wine, icoutils (the program icon), wixl and msitools
+# (the installer) and openbox (Wine's windows take keys only with a window
+# manager). wine32 needs the i386 architecture.
 test_packages=(
   appstream
   clang
@@ -38,6 +41,7 @@ test_packages=(
   git
   googletest
   groff-base
+  icoutils
   libclang-rt-14-dev
   libglib2.0-bin
   libgmock-dev
@@ -49,11 +53,15 @@ test_packages=(
   lintian
   locales
   locales-all
+  msitools
+  openbox
   qt6-l10n-tools
+  thunar
   time
   wine
   wine32:i386
   wine64
+  wixl
   xauth
   xdotool
   xvfb

@@ -31,11 +31,17 @@ class Store {
   virtual bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries);
   // Flushes pending writes. false: the store refused them.
   virtual bool Sync() = 0;
+  // Where the store keeps its texts, for telling the user (a file's path,
+  // native bytes); "" when it has no place to name.
+  virtual std::string Location() const { return {}; }
 };
 
 // The user's store: an INI file in $XDG_CONFIG_HOME/Vellorin/Vellorin.ini
-// (~/.config when unset), the location fixed at the first call. In builds
-// without Qt a store that keeps nothing: reads find nothing, writes fail.
+// (~/.config when unset or not an absolute path, as the XDG rules say), the
+// location fixed at the first call. Only a regular file there is read or
+// written: anything else (a FIFO, a folder) makes a store that finds nothing
+// and refuses writes, never one that waits. In builds without Qt a store
+// that keeps nothing: reads find nothing, writes fail.
 Store& UserStore();
 
 // false in builds without Qt, where UserStore() keeps nothing.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/test_file_kinds_posix.h"
 #include "settings/ini_store.h"
 #include "settings/settings.h"
 
@@ -121,6 +122,73 @@ TEST_F(IniStoreTest, DamagedFileReadsAsNotStoredAndIsReplacedOnWrite) {
   EXPECT_EQ(reopened->Read("1.0/Mask1"), std::optional<std::string>("*.mp3"));
 }
 
+// A value with a comma but no quotes, as a hand writes it, is a list to
+// QSettings; it reads as the text it holds.
+TEST_F(IniStoreTest, HandWrittenValuesWithCommasAreTexts) {
+  const fs::path file = dir_ / "Vellorin.ini";
+  std::ofstream(file, std::ios::binary) << "[1.0]\r\nFile=a, b\r\nTemplate = x,y,  z \r\n"
+                                           "Mask0=\"q, r\"\r\nMask1=*.mp3\r\n"
+                                           "[2.0]\r\nFile=other, one\r\n";
+  auto store = OpenIniStore(file.string());
+  EXPECT_EQ(store->Read("1.0/File"), std::optional<std::string>("a, b"));
+  EXPECT_EQ(store->Read("1.0/Template"), std::optional<std::string>("x,y,  z"));
+  EXPECT_EQ(store->Read("1.0/Mask0"), std::optional<std::string>("q, r"));
+  EXPECT_EQ(store->Read("1.0/Mask1"), std::optional<std::string>("*.mp3"));
+  EXPECT_EQ(store->Read("2.0/File"), std::optional<std::string>("other, one"));
+  // Rewritten by the program, the text survives as it was.
+  ASSERT_TRUE(store->Write("1.0/Mask1", "*.avi"));
+  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/File"), std::optional<std::string>("a, b"));
+}
+
+// Whatever stands at the file's name, nothing waits: only a regular file (or
+// a link to one) is read, a missing one is made, anything else is refused.
+TEST_F(IniStoreTest, EachKindAtTheFilesName) {
+  using platform::testing::FileKind;
+  for (const platform::testing::FileKindCase& c : platform::testing::AllFileKinds()) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_ / c.name / "Vellorin.ini";
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(platform::testing::MakeFileKind(c.kind, file.string()));
+    if (c.kind == FileKind::kRegular || c.kind == FileKind::kLinkToRegular) {
+      std::ofstream(fs::canonical(file), std::ios::binary) << "[1.0]\nFile=stored\n";
+    }
+    auto store = OpenIniStore(file.string());
+    const bool file_there = c.kind == FileKind::kRegular || c.kind == FileKind::kLinkToRegular;
+    const bool usable =
+        file_there || c.kind == FileKind::kMissing || c.kind == FileKind::kDanglingLink;
+    EXPECT_EQ(store->Read("1.0/File"),
+              file_there ? std::optional<std::string>("stored") : std::nullopt);
+    EXPECT_EQ(store->Write("1.0/Mask0", "*.mp3"), usable);
+    EXPECT_EQ(store->Sync(), usable);
+    if (usable) {
+      EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/Mask0"),
+                std::optional<std::string>("*.mp3"));
+    }
+    if (c.kind == FileKind::kFifo) {
+      EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
+    }
+  }
+}
+
+// A file too large for any options the program writes (a hostile or damaged
+// one) is not read, so that reading it cannot exhaust memory; nor is it
+// overwritten.
+TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
+  const fs::path file = dir_ / "Vellorin.ini";
+  {
+    std::ofstream stream(file, std::ios::binary);
+    stream << "[1.0]\nFile=stored\nTemplate=" << std::string(17 << 20, 'a') << "\n";
+  }
+  const auto size = fs::file_size(file);
+  auto store = OpenIniStore(file.string());
+  EXPECT_EQ(store->Read("1.0/File"), std::nullopt);
+  EXPECT_FALSE(store->Write("1.0/File", "new"));
+  EXPECT_EQ(fs::file_size(file), size);
+
+  fs::resize_file(file, 15 << 20);
+  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/File"), std::optional<std::string>("stored"));
+}
+
 TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
   char pattern[] = "/tmp/vellorin-xdg-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -132,6 +200,30 @@ TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
   EXPECT_TRUE(fs::exists(home / "Vellorin" / "Vellorin.ini"));
   EXPECT_EQ(GetAppSetting(*OpenIniStore((home / "Vellorin" / "Vellorin.ini").string()), "File", ""),
             "my %1.txt");
+  EXPECT_EQ(UserStore().Location(), (home / "Vellorin" / "Vellorin.ini").string());
+  fs::remove_all(home);
+}
+
+// A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
+// in ~/.config, where the key store and the menu files are too. Run in a
+// fresh process, since the user's store is fixed at its first use.
+TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
+  char pattern[] = "/tmp/vellorin-home-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string home = pattern;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", "relative/config", 1);
+        const bool saved = SaveAppSetting(UserStore(), "File", "x");
+        const bool right = UserStore().Location() == home + "/.config/Vellorin/Vellorin.ini";
+        std::exit(saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
+                          !fs::exists("relative")
+                      ? 0
+                      : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   fs::remove_all(home);
 }
 

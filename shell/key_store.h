@@ -12,8 +12,9 @@
 namespace vellorin::shell {
 
 using KeyHandle = std::uintptr_t;
-// The predefined root the entry lives under. Never needs closing; closing it
-// succeeds.
+// The predefined root the entry lives under (on Windows the current user's
+// classes, which the shell merges into HKEY_CLASSES_ROOT). Never needs
+// closing; closing it succeeds.
 inline constexpr KeyHandle kClassesRoot = 0x80000000u;
 
 inline constexpr int kRegSz = 1;  // REG_SZ, the only value type used

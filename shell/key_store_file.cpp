@@ -124,12 +124,19 @@ bool UnescapeValue(const std::string& quoted, std::string* value) {
   return true;
 }
 
+// The registry's own limit of key levels. A deeper key (only a damaged or
+// hostile file holds one) is refused, which also bounds the recursion of
+// saving, deleting and destroying the tree.
+constexpr std::size_t kMaxDepth = 512;
+
 constexpr char kFileHeader[] =
     "; Vellorin: the folder menu entry's keys, laid out as in the registry.\n";
 
 }  // namespace
 
 struct FileKeyStore::Node {
+  explicit Node(std::size_t levels = 0) : depth(levels) {}
+  std::size_t depth;                 // levels below the root
   std::optional<std::string> value;  // the default value, when set
   std::map<std::string, std::shared_ptr<Node>, CaseLess> children;
   bool deleted = false;  // removed from the tree; handles to it fail
@@ -159,10 +166,11 @@ std::shared_ptr<Node> ParseKeys(const std::string& text) {
     if (line.front() == '[' && line.back() == ']') {
       std::vector<std::string> names;
       if (!SplitPath(line.substr(1, line.size() - 2), &names) || names.empty()) return nullptr;
+      if (names.size() > kMaxDepth) return nullptr;
       current = root;
       for (const std::string& name : names) {
         auto& child = current->children[name];
-        if (!child) child = std::make_shared<Node>();
+        if (!child) child = std::make_shared<Node>(current->depth + 1);
         current = child;
       }
     } else if (line.compare(0, 2, "@=") == 0 && current && !current->value) {
@@ -206,7 +214,7 @@ FileKeyStore::FileKeyStore(std::string path, const std::vector<std::string>& bas
     Node* node = root_.get();
     for (const std::string& name : names) {
       auto& child = node->children[name];
-      if (!child) child = std::make_shared<Node>();
+      if (!child) child = std::make_shared<Node>(node->depth + 1);
       node = child.get();
     }
   }
@@ -269,14 +277,15 @@ long FileKeyStore::RegCreateKeyA(KeyHandle key, const std::string& sub_key, KeyH
   std::shared_ptr<Node> node = Resolve(key, &status);
   if (!node) return status;
   std::vector<std::string> names;
-  if (!SplitPath(sub_key, &names)) return kErrorInvalidParameter;
+  if (!SplitPath(sub_key, &names) || node->depth + names.size() > kMaxDepth)
+    return kErrorInvalidParameter;
   // The first key that had to be made, so that a failed save can undo it.
   std::shared_ptr<Node> created_in;
   std::string created_name;
   for (const std::string& name : names) {
     auto& child = node->children[name];
     if (!child) {
-      child = std::make_shared<Node>();
+      child = std::make_shared<Node>(node->depth + 1);
       if (!created_in) {
         created_in = node;
         created_name = name;

@@ -5,10 +5,14 @@
 // by its default value as @="..." when one is set. It is read once, when the
 // store is made, and replaced as a whole (written beside it, then renamed
 // over it) after every change, so a crash leaves the old or the new file,
-// never a mixture. A file that cannot be read or parsed counts as empty, and
+// never a mixture. A file that cannot be read (also one past
+// platform::kMaxOwnFileSize) or parsed counts as empty, and
 // is kept beside the new one as "<file>.damaged" when the store first
-// changes. A change that cannot be saved is undone and fails with
-// kErrorAccessDenied. Key names compare case-insensitively (ASCII).
+// changes; so is anything but a regular file at its name (a FIFO is never
+// opened). A change that cannot be saved is undone and fails with
+// kErrorAccessDenied. Key names compare case-insensitively (ASCII). Keys are
+// at most 512 levels deep, as in the registry: a file with a deeper one is
+// damaged, and creating one fails with kErrorInvalidParameter.
 #pragma once
 
 #include <map>

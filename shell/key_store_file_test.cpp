@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "shell/test_dir.h"
@@ -177,6 +179,62 @@ TEST_F(FileKeyStoreTest, DamagedFileCountsAsEmptyAndIsKeptBeside) {
     EXPECT_FALSE(reread.damaged()) << text;
     EXPECT_EQ(Query(reread, "B"), "new") << text;
   }
+}
+
+// Neither a hostile nor a damaged file may crash the program: a key deeper
+// than the registry allows makes the file damaged, however deep it is.
+TEST_F(FileKeyStoreTest, KeysDeeperThanTheRegistryAllowsAreRefused) {
+  const auto path = [](std::size_t levels) {
+    std::string text = "a";
+    for (std::size_t i = 1; i < levels; ++i) text += "\\a";
+    return text;
+  };
+  for (std::size_t levels : {std::size_t(513), std::size_t(200000)}) {
+    WriteText(file_, "[" + path(levels) + "]\n@=\"deep\"\n");
+    FileKeyStore keys(file_, {"Directory\\shell"});
+    EXPECT_TRUE(keys.damaged()) << levels;
+    EXPECT_FALSE(Exists(keys, "a")) << levels;
+  }
+  WriteText(file_, "[" + path(512) + "]\n@=\"deepest\"\n");
+  FileKeyStore keys(file_);
+  EXPECT_FALSE(keys.damaged());
+  EXPECT_EQ(Query(keys, path(512)), "deepest");
+  KeyHandle key = 0;
+  EXPECT_EQ(keys.RegCreateKeyA(kClassesRoot, path(513), &key), kErrorInvalidParameter);
+  KeyHandle deep = 0;
+  ASSERT_EQ(keys.RegOpenKeyA(kClassesRoot, path(511), &deep), kErrorSuccess);
+  EXPECT_EQ(keys.RegCreateKeyA(deep, "b\\c", &key), kErrorInvalidParameter);
+  EXPECT_EQ(keys.RegCreateKeyA(deep, "b", &key), kErrorSuccess);
+  keys.RegCloseKey(key);
+  keys.RegCloseKey(deep);
+  EXPECT_FALSE(Exists(keys, path(511) + "\\b\\c"));
+}
+
+// A file far larger than any the store writes (a sparse terabyte) is damaged
+// at once: neither read for hours nor held in memory.
+TEST_F(FileKeyStoreTest, AnOversizedFileCountsAsDamaged) {
+  WriteText(file_, "[A]\n@=\"x\"\n");
+  std::filesystem::resize_file(file_, std::uintmax_t(1) << 40);
+  FileKeyStore keys(file_, {"Directory\\shell"});
+  EXPECT_TRUE(keys.damaged());
+  EXPECT_FALSE(Exists(keys, "A"));
+  ASSERT_EQ(keys.RegSetValueA(kClassesRoot, "B", kRegSz, "new", 3), kErrorSuccess);
+  EXPECT_EQ(std::filesystem::file_size(file_ + ".damaged"), std::uintmax_t(1) << 40);
+  FileKeyStore reread(file_);
+  EXPECT_EQ(Query(reread, "B"), "new");
+}
+
+// Anything but a regular file at the file's name is damaged: never opened
+// (a FIFO would wait for a writer), kept aside at the first change.
+TEST_F(FileKeyStoreTest, AFifoAtTheFileNameCountsAsDamaged) {
+  std::filesystem::create_directories(std::filesystem::path(file_).parent_path());
+  ASSERT_EQ(mkfifo(file_.c_str(), 0644), 0);
+  FileKeyStore keys(file_, {"Directory\\shell"});
+  EXPECT_TRUE(keys.damaged());
+  ASSERT_EQ(keys.RegSetValueA(kClassesRoot, "B", kRegSz, "new", 3), kErrorSuccess);
+  EXPECT_EQ(std::filesystem::status(file_ + ".damaged").type(), std::filesystem::file_type::fifo);
+  FileKeyStore reread(file_);
+  EXPECT_EQ(Query(reread, "B"), "new");
 }
 
 TEST_F(FileKeyStoreTest, RefusedSaveFailsAndChangesNothing) {

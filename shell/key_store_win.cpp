@@ -1,6 +1,14 @@
 // The key store on Windows: the registry itself, through its ANSI functions.
+//
+// The entry's root is the current user's classes (HKEY_CURRENT_USER, key
+// Software\Classes) and not HKEY_CLASSES_ROOT: a standard user may not
+// create keys under HKEY_CLASSES_ROOT\Directory\shell, whose writes go to
+// the machine's part of the registry. Explorer merges the user's classes into
+// HKEY_CLASSES_ROOT, so the entry shows there all the same.
 #include <windows.h>
 #include <shlwapi.h>
+
+#include <utility>
 
 #include "shell/key_store.h"
 
@@ -8,47 +16,69 @@ namespace vellorin::shell {
 
 namespace {
 
-// kClassesRoot is the predefined key's value as 32 bits; the real handle is
-// that value sign-extended to the pointer's width.
-HKEY ToHkey(KeyHandle key) {
-  return key == kClassesRoot ? HKEY_CLASSES_ROOT : reinterpret_cast<HKEY>(key);
+constexpr char kUserClasses[] = "Software\\Classes";
+
+// A key and subkey as the registry functions take them: kClassesRoot and a
+// path below it become HKEY_CURRENT_USER and the path below the user's
+// classes. Only the predefined key is rewritten; handles opened from it
+// already point into the user's classes.
+std::pair<HKEY, std::string> Resolve(KeyHandle key, const std::string& sub_key) {
+  if (key != kClassesRoot) return {reinterpret_cast<HKEY>(key), sub_key};
+  if (sub_key.empty()) return {HKEY_CURRENT_USER, kUserClasses};
+  return {HKEY_CURRENT_USER, std::string(kUserClasses) + "\\" + sub_key};
 }
 
-KeyHandle FromHkey(HKEY key) {
-  return key == HKEY_CLASSES_ROOT ? kClassesRoot : reinterpret_cast<KeyHandle>(key);
+bool ExistsInMergedView(const std::string& sub_key) {
+  HKEY merged = nullptr;
+  if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, sub_key.c_str(), 0, KEY_READ, &merged) != ERROR_SUCCESS)
+    return false;
+  ::RegCloseKey(merged);
+  return true;
 }
 
 class RegistryKeyStore : public KeyStore {
  public:
   long RegOpenKeyA(KeyHandle key, const std::string& sub_key, KeyHandle* result) override {
+    const auto [root, path] = Resolve(key, sub_key);
     HKEY opened = nullptr;
-    const LONG status = ::RegOpenKeyA(ToHkey(key), sub_key.c_str(), &opened);
-    if (status == ERROR_SUCCESS) *result = FromHkey(opened);
+    LONG status = ::RegOpenKeyA(root, path.c_str(), &opened);
+    // Directory\shell is the machine's on every Windows and seldom in the
+    // user's classes. A key that the merged view holds counts as existing:
+    // its user part is made so that writes through it stay with the user.
+    if (status == ERROR_FILE_NOT_FOUND && key == kClassesRoot && ExistsInMergedView(sub_key))
+      status = ::RegCreateKeyA(root, path.c_str(), &opened);
+    if (status == ERROR_SUCCESS) *result = reinterpret_cast<KeyHandle>(opened);
     return status;
   }
 
   long RegCreateKeyA(KeyHandle key, const std::string& sub_key, KeyHandle* result) override {
+    const auto [root, path] = Resolve(key, sub_key);
     HKEY created = nullptr;
-    const LONG status = ::RegCreateKeyA(ToHkey(key), sub_key.c_str(), &created);
-    if (status == ERROR_SUCCESS) *result = FromHkey(created);
+    const LONG status = ::RegCreateKeyA(root, path.c_str(), &created);
+    if (status == ERROR_SUCCESS) *result = reinterpret_cast<KeyHandle>(created);
     return status;
   }
 
   long RegSetValueA(KeyHandle key, const std::string& sub_key, int type, const std::string& data,
                     unsigned long length) override {
-    return ::RegSetValueA(ToHkey(key), sub_key.c_str(), static_cast<DWORD>(type), data.c_str(),
-                          length);
+    const auto [root, path] = Resolve(key, sub_key);
+    return ::RegSetValueA(root, path.c_str(), static_cast<DWORD>(type), data.c_str(), length);
   }
 
   long RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer,
                       long* size) override {
-    return ::RegQueryValueA(ToHkey(key), sub_key.c_str(), buffer, size);
+    const auto [root, path] = Resolve(key, sub_key);
+    return ::RegQueryValueA(root, path.c_str(), buffer, size);
   }
 
-  long RegCloseKey(KeyHandle key) override { return ::RegCloseKey(ToHkey(key)); }
+  // The predefined root is never opened, so closing it has nothing to do.
+  long RegCloseKey(KeyHandle key) override {
+    return key == kClassesRoot ? ERROR_SUCCESS : ::RegCloseKey(reinterpret_cast<HKEY>(key));
+  }
 
   long SHDeleteKeyA(KeyHandle key, const std::string& sub_key) override {
-    return static_cast<long>(::SHDeleteKeyA(ToHkey(key), sub_key.c_str()));
+    const auto [root, path] = Resolve(key, sub_key);
+    return static_cast<long>(::SHDeleteKeyA(root, path.c_str()));
   }
 };
 

@@ -1,5 +1,5 @@
-// The folder menu entry on the real registry. The tests change the machine's
-// own HKEY_CLASSES_ROOT\Directory\shell\Vellorin (an entry there is put back
+// The folder menu entry on the real registry. The tests change the user's
+// own entry in HKEY_CURRENT_USER\Software\Classes (an entry there is put back
 // afterwards); test processes take turns through a named mutex.
 #include <windows.h>
 #include <shlwapi.h>
@@ -17,37 +17,39 @@
 namespace vellorin::shell {
 namespace {
 
-constexpr wchar_t kShellPath[] = L"Directory\\shell";
-constexpr wchar_t kEntryPath[] = L"Directory\\shell\\Vellorin";
-constexpr wchar_t kCommandPath[] = L"Directory\\shell\\Vellorin\\command";
+// The entry lives in the user's classes, which the shell merges into
+// kRoot; the machine's classes stay untouched.
+const HKEY kRoot = HKEY_CURRENT_USER;
+constexpr wchar_t kShellPath[] = L"Software\\Classes\\Directory\\shell";
+constexpr wchar_t kEntryPath[] = L"Software\\Classes\\Directory\\shell\\Vellorin";
+constexpr wchar_t kCommandPath[] = L"Software\\Classes\\Directory\\shell\\Vellorin\\command";
 
-// The default value of a key under HKEY_CLASSES_ROOT, as UTF-16 or as the
+// The default value of a key under kRoot, as UTF-16 or as the
 // bytes of the ANSI function; nullopt when the key is missing.
 std::optional<std::wstring> DefaultW(const wchar_t* path) {
   wchar_t buffer[1024];
   LONG size = sizeof buffer;
-  if (RegQueryValueW(HKEY_CLASSES_ROOT, path, buffer, &size) != ERROR_SUCCESS) return std::nullopt;
+  if (RegQueryValueW(kRoot, path, buffer, &size) != ERROR_SUCCESS) return std::nullopt;
   return std::wstring(buffer, size / sizeof(wchar_t) - 1);
 }
 
 std::optional<std::string> DefaultA(const char* path) {
   char buffer[1024];
   LONG size = sizeof buffer;
-  if (RegQueryValueA(HKEY_CLASSES_ROOT, path, buffer, &size) != ERROR_SUCCESS) return std::nullopt;
+  if (RegQueryValueA(kRoot, path, buffer, &size) != ERROR_SUCCESS) return std::nullopt;
   return std::string(buffer, static_cast<std::size_t>(size) - 1);
 }
 
 bool KeyExists(const wchar_t* path) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(kRoot, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
 
 void SetDefaultW(const wchar_t* path, const std::wstring& text) {
-  ASSERT_EQ(
-      RegSetValueW(HKEY_CLASSES_ROOT, path, REG_SZ, text.c_str(), static_cast<DWORD>(text.size())),
-      ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueW(kRoot, path, REG_SZ, text.c_str(), static_cast<DWORD>(text.size())),
+            ERROR_SUCCESS);
 }
 
 class RealRegistry : public ::testing::Test {
@@ -58,15 +60,17 @@ class RealRegistry : public ::testing::Test {
     ASSERT_NE(WaitForSingleObject(turn_, 60000), WAIT_TIMEOUT);
     saved_caption_ = DefaultW(kEntryPath);
     saved_command_ = DefaultW(kCommandPath);
-    SHDeleteKeyW(HKEY_CLASSES_ROOT, kEntryPath);
-    // Every Windows has the folder shell key; a fresh test prefix may not.
+    SHDeleteKeyW(kRoot, kEntryPath);
+    // Every Windows has the machine's folder shell key; a fresh test prefix
+    // may not.
     HKEY shell = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, kShellPath, &shell), ERROR_SUCCESS);
-    RegCloseKey(shell);
+    if (RegCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Directory\\shell", &shell) ==
+        ERROR_SUCCESS)
+      RegCloseKey(shell);
   }
 
   void TearDown() override {
-    SHDeleteKeyW(HKEY_CLASSES_ROOT, kEntryPath);
+    SHDeleteKeyW(kRoot, kEntryPath);
     if (saved_caption_) SetDefaultW(kEntryPath, *saved_caption_);
     if (saved_command_) SetDefaultW(kCommandPath, *saved_command_);
     if (turn_ != nullptr) {
@@ -86,11 +90,11 @@ TEST_F(RealRegistry, EntryIsCreatedReadAndRemovedInTheAnsiCodePage) {
   EXPECT_EQ(DefaultW(kEntryPath),
             L"\x0421\x043E\x0437\x0434\x0430\x0442\x044C \x0418\x043D\x0434\x0435\x043A\x0441");
   if (AnsiIs1251()) {
-    EXPECT_EQ(DefaultA("Directory\\shell\\Vellorin"),
+    EXPECT_EQ(DefaultA("Software\\Classes\\Directory\\shell\\Vellorin"),
               "\xD1\xEE\xE7\xE4\xE0\xF2\xFC \xC8\xED\xE4\xE5\xEA\xF1");
   }
   // The command names the running file: its folder, its name and ".exe".
-  EXPECT_EQ(DefaultA("Directory\\shell\\Vellorin\\command"),
+  EXPECT_EQ(DefaultA("Software\\Classes\\Directory\\shell\\Vellorin\\command"),
             "\"" + platform::NativeToSystem(platform::ExecutablePath()) + "\" \"%1\"");
   EXPECT_EQ(GetMenuItemName(), "Создать Индекс");
 
@@ -99,6 +103,20 @@ TEST_F(RealRegistry, EntryIsCreatedReadAndRemovedInTheAnsiCodePage) {
   EXPECT_TRUE(KeyExists(kShellPath)) << "only the entry goes";
   EXPECT_TRUE(RemoveMenuItem()) << "nothing to remove is success";
   EXPECT_EQ(GetMenuItemName(), "");
+}
+
+TEST_F(RealRegistry, EntryGoesIntoTheUsersClassesEvenWithoutTheirFolderShellKey) {
+  // Deletes the user's folder shell key only when nothing else is in it.
+  RegDeleteKeyW(kRoot, kShellPath);
+  ASSERT_TRUE(CreateMenuItem("Создать Индекс"));
+  EXPECT_TRUE(KeyExists(kEntryPath));
+  HKEY machine = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Directory\\shell\\Vellorin", 0,
+                          KEY_READ, &machine),
+            ERROR_FILE_NOT_FOUND)
+      << "the machine's classes are not written";
+  EXPECT_TRUE(RemoveMenuItem());
+  EXPECT_FALSE(KeyExists(kEntryPath));
 }
 
 TEST_F(RealRegistry, UpdateWithoutAnEntryCreatesNothing) {
@@ -110,23 +128,22 @@ TEST_F(RealRegistry, CreatingOverAnEntryReplacesCaptionAndCommandOnly) {
   SetDefaultW(kEntryPath, L"old");
   SetDefaultW(kCommandPath, L"old command");
   HKEY entry = nullptr;
-  ASSERT_EQ(RegOpenKeyW(HKEY_CLASSES_ROOT, kEntryPath, &entry), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyW(kRoot, kEntryPath, &entry), ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(entry, L"Icon", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x.ico"), 12),
             ERROR_SUCCESS);
   RegCloseKey(entry);
-  SetDefaultW(L"Directory\\shell\\Vellorin\\extra", L"kept");
+  SetDefaultW(L"Software\\Classes\\Directory\\shell\\Vellorin\\extra", L"kept");
 
   const auto keys = OpenUserKeyStore();
   const MenuContext moved{keys.get(), "D:\\Tools\\Vellorin.exe", nullptr};
   ASSERT_TRUE(CreateMenuItem(moved, "Новый"));
   EXPECT_EQ(GetMenuItemName(moved), "Новый");
   EXPECT_EQ(DefaultW(kCommandPath), L"\"D:\\Tools\\Vellorin.exe\" \"%1\"");
-  EXPECT_EQ(DefaultW(L"Directory\\shell\\Vellorin\\extra"), L"kept");
+  EXPECT_EQ(DefaultW(L"Software\\Classes\\Directory\\shell\\Vellorin\\extra"), L"kept");
   wchar_t icon[16];
   DWORD size = sizeof icon;
-  EXPECT_EQ(
-      RegGetValueW(HKEY_CLASSES_ROOT, kEntryPath, L"Icon", RRF_RT_REG_SZ, nullptr, icon, &size),
-      ERROR_SUCCESS);
+  EXPECT_EQ(RegGetValueW(kRoot, kEntryPath, L"Icon", RRF_RT_REG_SZ, nullptr, icon, &size),
+            ERROR_SUCCESS);
 
   // A program in a drive root: one backslash after the drive.
   const MenuContext root{keys.get(), "D:\\Vellorin.exe", nullptr};

@@ -8,8 +8,8 @@
 
 #include "platform/app_info.h"
 #include "platform/encoding.h"
+#include "platform/xdg_dirs_posix.h"
 #include "shell/atomic_file.h"
-#include "shell/xdg_dirs.h"
 
 namespace vellorin::shell {
 
@@ -123,48 +123,62 @@ bool WriteScript(const std::string& dir, const std::string& name, const std::str
 
 std::optional<ThunarAction> NoAction() { return std::nullopt; }
 
+// The permission bits of the user's file, kept when we rewrite it.
+unsigned FileMode(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
+}
+
 // What a uca.xml we create starts from: the system's, so that its default
-// actions stay, marked as ours.
+// actions stay.
 std::string ThunarSeed(const MirrorPlaces& places) {
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
   for (const std::string& dir : places.config_dirs)
     if (ReadWholeFile(dir + "/Thunar/uca.xml", &text)) break;
-  return MarkThunarSeed(text);
+  return text;
 }
 
-// true when text, our action taken out, is the seed and nothing else: a file
-// we created that nobody has changed since. Thunar drops the marker comment
-// whenever it saves the file itself.
-bool IsUnchangedSeed(const MirrorPlaces& places, const std::string& without_ours) {
-  bool changed = false;
-  const std::optional<std::string> seeded =
-      MergeThunarActions(ThunarSeed(places), ThunarAction{}, &changed);
-  const std::optional<std::string> removed =
-      seeded ? MergeThunarActions(*seeded, NoAction(), &changed) : std::nullopt;
-  return removed && *removed == without_ours;
+// Where the seed of a uca.xml we created is kept until our action goes.
+std::string SeedRecord(const MirrorPlaces& places) {
+  std::string path = places.config_home;
+  path += "/";
+  path += platform::kAppTitle;
+  path += "/thunar-uca-seed.xml";
+  return path;
 }
 
 // Merges ours into the user's uca.xml, or into a new one made from the seed.
-// Removing ours from a seeded file nobody changed deletes the file.
+// Removing ours from a file we made that holds nothing but the seed's
+// actions (Thunar may have rewritten it since) deletes the file.
 bool UpdateThunar(const MirrorPlaces& places, const std::string& path,
                   const std::optional<ThunarAction>& ours) {
+  const std::string record = SeedRecord(places);
   std::string text;
   bool have_file = ReadWholeFile(path, &text);
   if (!have_file) {
     struct stat info {};
     if (lstat(path.c_str(), &info) == 0) return false;  // there, but unreadable
-    if (!ours) return true;
+    if (!ours) return RemoveFile(record);
     text = ThunarSeed(places);
   }
   bool changed = false;
   std::optional<std::string> merged = MergeThunarActions(text, ours, &changed);
   if (!merged) return false;
+  if (!ours) {
+    std::string seed;
+    const bool ours_made = ReadWholeFile(record, &seed);
+    bool ok = true;
+    if (ours_made && HasOnlySeedActions(seed, *merged))
+      ok = RemoveFile(path);
+    else if (changed)
+      ok = WriteMirror(path, *merged, FileMode(path));
+    return RemoveFile(record) && ok;
+  }
   if (have_file && !changed) return true;
-  if (!ours && IsUnchangedSeed(places, *merged)) return RemoveFile(path);
-  struct stat info {};
-  const unsigned mode =
-      have_file && stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;  // the user's
-  return WriteMirror(path, *merged, mode);
+  // Without the record the file would only stay behind at removal: its
+  // failure does not fail the entry.
+  if (!have_file) WriteFileAtomically(record, text, 0644);
+  return WriteMirror(path, *merged, have_file ? FileMode(path) : 0644);
 }
 
 }  // namespace
@@ -176,7 +190,9 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-MirrorPlaces UserMirrorPlaces() { return MirrorPlaces{DataHome(), ConfigHome(), ConfigDirs()}; }
+MirrorPlaces UserMirrorPlaces() {
+  return MirrorPlaces{platform::DataHome(), platform::ConfigHome(), platform::ConfigDirs()};
+}
 
 bool ProgramPathIsRefused(const std::string& program_path) {
   return program_path.empty() || program_path.find_first_of("%=\n") != std::string::npos ||

@@ -14,8 +14,8 @@
 // Nemo gets "%U", so that a folder name with a newline reaches the program
 // whole, as a file:// URI. Labels have "_" doubled where the manager reads it
 // as a mnemonic (not Caja's scripts, not Dolphin, which escape it themselves).
-// A uca.xml we made from the system's carries a marker comment; removing our
-// action from it deletes it while it holds nothing else.
+// A uca.xml we made from the system's is recorded with the text it started
+// from; removing our action deletes it while it holds nothing else.
 //
 // Every file is replaced atomically. The scripts carry a marker line, by
 // which the old one is found and removed when the caption changes; a file of
@@ -81,9 +81,12 @@ struct ThunarAction {
   std::string description;  // shown as it is
   std::string icon, command;
 };
-// text with the comment that marks a uca.xml as made by us put after its XML
-// declaration (or at its start).
-std::string MarkThunarSeed(const std::string& text);
+// true when the actions of current other than ours are those of seed as
+// Thunar shows and runs them. Thunar rewrites a uca.xml in its own form when
+// it loads one with an action that lacks a unique-id (the system's default
+// has none): it adds one, drops comments, the DTD and the other languages'
+// names and descriptions (keeping the session's), and writes empty fields.
+bool HasOnlySeedActions(const std::string& seed, const std::string& current);
 // existing uca.xml text with our action replaced by ours (or only removed
 // when ours is empty); nullopt when existing cannot be parsed. *changed tells
 // whether anything differs.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/atomic_file.h"
 #include "shell/test_dir.h"
 
 namespace vellorin::shell {
@@ -18,6 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
+
+// true when CMake found the program (it gives "<name>-NOTFOUND" otherwise).
+bool Found(const std::string& program) {
+  return !program.empty() && program.find("NOTFOUND") == std::string::npos;
+}
 
 // Runs argv with extra environment entries in cwd; its exit status, or -1.
 int RunProgram(const Args& argv, const Args& env = {}, const std::string& cwd = "/",
@@ -72,9 +78,14 @@ std::string GtkShown(const std::string& label) {
   return shown;
 }
 
-// GLib's g_shell_quote: single quotes, "'" as '\''.
+// GLib's g_shell_quote: single quotes, "'" as '\''. Appended piece by piece:
+// GCC 12 at -O3 warns falsely (-Wrestrict) on a literal prepended to a
+// temporary string.
 std::string ShellQuoted(const std::string& text) {
-  return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+  std::string quoted = "'";
+  quoted += ReplaceAll(text, "'", "'\\''");
+  quoted += "'";
+  return quoted;
 }
 
 // A file:// URI's path, its %XX escapes decoded; "<not a file URI>" else.
@@ -107,8 +118,7 @@ class MirrorTest : public ::testing::Test {
     fs::create_directories(folder_);
     out_ = dir_ / "args.out";
     places_ = MirrorPlaces{dir_ / "data", dir_ / "config", {dir_ / "etc"}};
-    if (std::string(VELLORIN_DESKTOP_FILE_VALIDATE).empty() || std::string(VELLORIN_GIO).empty() ||
-        std::string(VELLORIN_XMLLINT).empty())
+    if (!Found(VELLORIN_DESKTOP_FILE_VALIDATE) || !Found(VELLORIN_GIO) || !Found(VELLORIN_XMLLINT))
       GTEST_FAIL() << "desktop-file-validate, gio and xmllint (desktop-file-utils, libglib2.0-bin, "
                       "libxml2-utils) are needed";
   }
@@ -177,7 +187,10 @@ class MirrorTest : public ::testing::Test {
   Args ScriptLaunched(const std::string& script, const Args& args, const Args& env,
                       const std::string& cwd) {
     std::string line = ShellQuoted(script);
-    for (const std::string& arg : args) line += " " + ShellQuoted(arg);
+    for (const std::string& arg : args) {
+      line += ' ';
+      line += ShellQuoted(arg);
+    }
     return GioLaunched("Script", KeyFileEscape(line + " %f"), {}, env, cwd);
   }
 
@@ -185,7 +198,11 @@ class MirrorTest : public ::testing::Test {
   static std::string OnlyFileIn(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& item : fs::directory_iterator(dir)) names.push_back(item.path().filename());
-    return names.size() == 1 ? names[0] : "<" + std::to_string(names.size()) + " files>";
+    if (names.size() == 1) return names[0];
+    std::string count = "<";
+    count += std::to_string(names.size());
+    count += " files>";
+    return count;
   }
 
   // A field of our action in uca.xml as an XML parser reads it.
@@ -546,8 +563,8 @@ TEST_F(MirrorTest, ThunarStartsFromTheSystemActions) {
   EXPECT_NE(merged.find("<name>Index</name>"), std::string::npos) << merged;
 }
 
-// Shaped like the system's own: a declaration, an internal DTD, no newline
-// at the end.
+// Shaped like the system's own: a declaration, an internal DTD, an action
+// without a unique-id, translations, no newline at the end.
 const char kSystemActions[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!DOCTYPE actions [\n"
@@ -560,42 +577,83 @@ const char kSystemActions[] =
     "  <action>\n"
     "    <icon>utilities-terminal</icon>\n"
     "    <patterns>*</patterns>\n"
+    "    <range/>\n"
     "    <name>Open Terminal Here</name>\n"
     "    <name xml:lang=\"ru\">Открыть терминал здесь</name>\n"
-    "    <unique-id>1234-1</unique-id>\n"
     "    <command>exo-open --working-directory %f --launch TerminalEmulator</command>\n"
+    "    <description>Example for a custom action</description>\n"
+    "    <description xml:lang=\"ru\">Пример особого действия</description>\n"
     "    <startup-notify/>\n"
     "    <directories/>\n"
     "  </action>\n"
     "\n"
     "</actions>";
 
-// text without the lines of our action.
-std::string WithoutOurAction(const std::string& text) {
+// The lines of our action in text.
+std::string OurAction(const std::string& text) {
   const std::size_t id = text.find("<unique-id>vellorin-index</unique-id>");
   if (id == std::string::npos) return "<no action of ours>";
   const std::size_t begin = text.rfind("\n", text.rfind("<action>", id)) + 1;
   const std::size_t end = text.find("</action>\n", id) + std::string("</action>\n").size();
-  return text.substr(0, begin) + text.substr(end);
+  return text.substr(begin, end - begin);
 }
 
-TEST_F(MirrorTest, RemoveDeletesTheThunarFileItMadeWhileNothingElseChanged) {
-  for (const std::string& system : {std::string(kSystemActions), std::string()}) {
-    SCOPED_TRACE(system.empty() ? "no system file" : "from the system's file");
+std::string WithoutOurAction(const std::string& text) {
+  return ReplaceAll(text, OurAction(text), "");
+}
+
+// The file as Thunar saves it after loading the one we made from
+// kSystemActions: its own layout, a unique-id added, one language's name and
+// description, empty fields written out, ours as it was.
+std::string SavedByThunar(const std::string& name, const std::string& description,
+                          const std::string& command, const std::string& ours) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n"
+         "\t<icon>utilities-terminal</icon>\n\t<name>" +
+         name + "</name>\n\t<submenu></submenu>\n\t<unique-id>1797928339256197-1</unique-id>\n" +
+         "\t<command>" + command + "</command>\n\t<description>" + description +
+         "</description>\n\t<range></range>\n\t<patterns>*</patterns>\n\t<startup-notify/>\n"
+         "\t<directories/>\n</action>\n" +
+         ours + "</actions>\n";
+}
+
+constexpr char kTerminal[] = "exo-open --working-directory %f --launch TerminalEmulator";
+
+TEST_F(MirrorTest, RemoveDeletesTheThunarFileItMadeWhileItHoldsNothingElse) {
+  const struct {
+    const char* name;
+    std::string system;
+    std::function<std::string(const std::string&)> thunar;  // what Thunar made of the file
+  } cases[] = {
+      {"from the system's file, untouched", kSystemActions, nullptr},
+      {"no system file", "", nullptr},
+      {"saved by Thunar in Russian", kSystemActions,
+       [](const std::string& ours) {
+         return SavedByThunar("Открыть терминал здесь", "Пример особого действия", kTerminal, ours);
+       }},
+      {"saved by Thunar untranslated", kSystemActions,
+       [](const std::string& ours) {
+         return SavedByThunar("Open Terminal Here", "Example for a custom action", kTerminal, ours);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     fs::remove(Thunar());
     fs::remove(SystemThunar());
-    if (!system.empty()) WriteText(SystemThunar(), system);
+    if (!c.system.empty()) WriteText(SystemThunar(), c.system);
     FileManagerMirrors mirrors(places_);
     ASSERT_TRUE(mirrors.Write("One", "/opt/v"));
     ASSERT_TRUE(mirrors.Write("Two", "/opt/w"));  // a new caption, a moved program
-    ASSERT_TRUE(mirrors.Write("Two", "/opt/w"));
     std::string lint;
     EXPECT_EQ(RunProgram({VELLORIN_XMLLINT, "--noout", Thunar()}, {}, "/", &lint), 0) << lint;
-    EXPECT_EQ(ReadText(Thunar()).find("Open Terminal Here") != std::string::npos, !system.empty());
+    EXPECT_EQ(ReadText(Thunar()).find("Open Terminal Here") != std::string::npos,
+              !c.system.empty());
     EXPECT_EQ(ThunarField("name"), "Two");
+    if (c.thunar) WriteText(Thunar(), c.thunar(OurAction(ReadText(Thunar()))));
+    WriteText(SystemThunar(), c.system + "<!-- changed since: the file is judged by its start -->");
+    ASSERT_TRUE(mirrors.Write("Two", "/opt/w"));  // the next start
     ASSERT_TRUE(mirrors.Remove());
     EXPECT_FALSE(fs::exists(Thunar()));
-    EXPECT_EQ(ReadText(SystemThunar()), system);
+    EXPECT_FALSE(fs::exists(places_.config_home + "/Vellorin/thunar-uca-seed.xml"));
   }
 }
 
@@ -605,20 +663,22 @@ TEST_F(MirrorTest, AThunarFileWithOtherChangesKeepsEveryByteButOurAction) {
   const struct {
     const char* name;
     bool seeded;  // made by us from the system's file
-    std::function<void(std::string*)> change;
+    std::function<std::string(const std::string&)> change;
   } cases[] = {
       {"an action added by hand", true,
-       [&](std::string* text) { text->insert(text->rfind("</actions>"), own_action); }},
-      {"saved by Thunar, which drops comments", true,
-       [](std::string* text) {
-         const std::size_t begin = text->find("<!--"), end = text->find("-->\n", begin);
-         text->erase(begin, end + 4 - begin);
+       [&](std::string text) { return text.insert(text.rfind("</actions>"), own_action); }},
+      {"the system's action changed in Thunar", true,
+       [](const std::string& text) {
+         return SavedByThunar("Открыть терминал здесь", "Пример особого действия", "xterm %f",
+                              OurAction(text));
        }},
-      {"the system's file changed since", true,
-       [this](std::string*) {
-         WriteText(SystemThunar(), ReplaceAll(kSystemActions, "1234", "9"));
+      {"the system's action removed in Thunar", true,
+       [](const std::string& text) {
+         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + OurAction(text) +
+                "</actions>\n";
        }},
-      {"the user's own, the same as the system's", false, [](std::string*) {}},
+      {"the user's own, the same as the system's", false,
+       [](const std::string& text) { return text; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -627,15 +687,77 @@ TEST_F(MirrorTest, AThunarFileWithOtherChangesKeepsEveryByteButOurAction) {
     if (!c.seeded) WriteText(Thunar(), kSystemActions);
     FileManagerMirrors mirrors(places_);
     ASSERT_TRUE(mirrors.Write("Index", "/opt/v"));
-    std::string text = ReadText(Thunar());
-    c.change(&text);
+    const std::string text = c.change(ReadText(Thunar()));
     WriteText(Thunar(), text);
     ASSERT_TRUE(mirrors.Remove());
     EXPECT_EQ(ReadText(Thunar()), WithoutOurAction(text));
     if (!c.seeded) {
       EXPECT_EQ(ReadText(Thunar()), kSystemActions);
     }
+    // Once our action is gone, the file is the user's: a new entry and its
+    // removal leave it as it is.
+    ASSERT_TRUE(mirrors.Write("Index", "/opt/v"));
+    ASSERT_TRUE(mirrors.Remove());
+    EXPECT_EQ(ReadText(Thunar()), WithoutOurAction(text));
   }
+}
+
+// The real Thunar, where it is installed: it loads uca.xml at its start and
+// rewrites it in its own form. A file we made still goes at removal, in
+// either language of the session; a file Thunar made itself before ours is
+// the user's and keeps every byte.
+TEST_F(MirrorTest, TheRealThunarsRewriteOfOurFileIsStillRemoved) {
+  if (!Found(VELLORIN_THUNAR) || !Found(VELLORIN_XVFB_RUN) || !Found(VELLORIN_DBUS_RUN_SESSION))
+    GTEST_SKIP() << "needs thunar, xvfb-run and dbus-run-session";
+  std::string system;
+  if (!ReadWholeFile("/etc/xdg/Thunar/uca.xml", &system)) system = kSystemActions;
+  WriteText(SystemThunar(), system);
+  const std::string folder = dir_ / "shown";
+  fs::create_directories(folder);
+  // Starts Thunar in its own X server and session bus, waits until it has
+  // rewritten (or, without one, written) uca.xml or 15 s have passed, and
+  // makes it quit.
+  const auto run_thunar = [&](const std::string& lang) {
+    const std::string before = dir_ / "before.xml";
+    std::string text;
+    WriteText(before, ReadWholeFile(Thunar(), &text) ? text : "");
+    const char script[] =
+        "\"$0\" \"$1\" >/dev/null 2>&1 & i=0\n"
+        "until [ -e \"$2\" ] && ! cmp -s \"$2\" \"$3\"; do\n"
+        "  [ $i -lt 150 ] || break; sleep 0.1; i=$((i + 1))\n"
+        "done\n"
+        "\"$0\" -q; wait";
+    std::string log;  // what the X server, the bus and Thunar told
+    const int status = RunProgram(
+        {"/bin/sh", "-c", "exec 2>&1; exec \"$@\"", "sh", "/usr/bin/timeout", "60",
+         VELLORIN_XVFB_RUN, "-a", VELLORIN_DBUS_RUN_SESSION, "--", "/bin/sh", "-c", script,
+         VELLORIN_THUNAR, folder, Thunar(), before},
+        {"HOME=" + dir_ / "home", "XDG_CONFIG_HOME=" + places_.config_home,
+         "XDG_DATA_HOME=" + places_.data_home, "XDG_CONFIG_DIRS=" + places_.config_dirs[0],
+         "XDG_CACHE_HOME=" + dir_ / "cache", "LANG=" + lang, "LC_ALL=" + lang},
+        "/", &log);
+    EXPECT_EQ(status, 0) << log;
+  };
+  const std::string caption = "Индекс s_x 50%";
+  for (const char* lang : {"C.UTF-8", "ru_RU.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    FileManagerMirrors mirrors(places_);
+    ASSERT_TRUE(mirrors.Write(caption, program_));
+    const std::string ours = ReadText(Thunar());
+    run_thunar(lang);
+    EXPECT_NE(ReadText(Thunar()), ours) << "Thunar 4.18 rewrites the file it loads";
+    EXPECT_EQ(ThunarField("name"), MnemonicEscape(caption));
+    ASSERT_TRUE(mirrors.Write(caption, program_));  // the program's next start
+    ASSERT_TRUE(mirrors.Remove());
+    EXPECT_FALSE(fs::exists(Thunar()));
+  }
+  run_thunar("C.UTF-8");
+  const std::string thunars = ReadText(Thunar());
+  ASSERT_FALSE(thunars.empty()) << "Thunar 4.18 writes its own file at its first start";
+  FileManagerMirrors mirrors(places_);
+  ASSERT_TRUE(mirrors.Write(caption, program_));
+  ASSERT_TRUE(mirrors.Remove());
+  EXPECT_EQ(ReadText(Thunar()), thunars);
 }
 
 TEST_F(MirrorTest, ADamagedThunarFileIsLeftAloneAndReported) {

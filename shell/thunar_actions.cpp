@@ -4,6 +4,8 @@
 #include <QString>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "shell/menu_mirrors.h"
@@ -13,9 +15,6 @@ namespace vellorin::shell {
 namespace {
 
 constexpr char kUniqueId[] = "vellorin-index";
-constexpr char kSeedMarker[] =
-    "<!-- Made by Vellorin from the system's actions: Vellorin deletes this file when it removes "
-    "its action and nothing else has changed. -->";
 
 struct Span {
   qsizetype begin = 0, end = 0;
@@ -91,6 +90,64 @@ Span WholeLines(const QString& text, Span span) {
   return span;
 }
 
+// An action as Thunar shows and runs it.
+struct ActionFields {
+  std::map<QString, QString> fields;      // non-empty texts and the flags, by element
+  QString name, description;              // the untranslated ones
+  std::set<QString> names, descriptions;  // these and every translation
+};
+
+// The fields that hold a text (the others are flags such as <directories/>).
+bool IsTextField(const QString& element) {
+  for (const char* text_field : {"icon", "patterns", "range", "command", "submenu"})
+    if (element == QLatin1String(text_field)) return true;
+  return false;
+}
+
+// The actions of text other than ours, in order; nullopt when text cannot be
+// parsed.
+std::optional<std::vector<ActionFields>> OtherActions(const std::string& text) {
+  QXmlStreamReader reader(QString::fromStdString(text));
+  std::vector<ActionFields> actions;
+  ActionFields action;
+  QString unique_id;
+  int depth = 0;
+  while (!reader.atEnd()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      ++depth;
+      if (depth == 1 && reader.name() != QLatin1String("actions")) return std::nullopt;
+      if (depth == 2) {
+        action = ActionFields{};
+        unique_id.clear();
+      }
+      if (depth != 3) continue;
+      const QString element = reader.name().toString();
+      const bool translated = reader.attributes().hasAttribute(QLatin1String("xml:lang"));
+      const QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+      --depth;  // readElementText has read the end tag
+      const bool is_name = element == QLatin1String("name");
+      if (is_name || element == QLatin1String("description")) {
+        (is_name ? action.names : action.descriptions).insert(value);
+        if (!translated) (is_name ? action.name : action.description) = value;
+      } else if (element == QLatin1String("unique-id")) {
+        unique_id = value.trimmed();
+      } else if (!translated && (!value.isEmpty() || !IsTextField(element))) {
+        action.fields[element] = value;  // an empty text field is as good as none
+      }
+    } else if (token == QXmlStreamReader::EndElement) {
+      if (depth == 2 && unique_id != QLatin1String(kUniqueId)) {
+        action.names.insert(action.name);
+        action.descriptions.insert(action.description);
+        actions.push_back(action);
+      }
+      --depth;
+    }
+  }
+  if (reader.hasError()) return std::nullopt;
+  return actions;
+}
+
 QString ActionText(const ThunarAction& ours) {
   QString out;
   QXmlStreamWriter writer(&out);
@@ -116,16 +173,16 @@ QString ActionText(const ThunarAction& ours) {
 
 }  // namespace
 
-std::string MarkThunarSeed(const std::string& text) {
-  const std::size_t declaration_end =
-      text.rfind("<?xml", 0) == 0 ? text.find("?>") : std::string::npos;
-  std::string marked = text;
-  if (declaration_end == std::string::npos) {
-    marked.insert(0, std::string(kSeedMarker) + "\n");
-  } else {
-    marked.insert(declaration_end + 2, std::string("\n") + kSeedMarker);
+bool HasOnlySeedActions(const std::string& seed, const std::string& current) {
+  const std::optional<std::vector<ActionFields>> from = OtherActions(seed);
+  const std::optional<std::vector<ActionFields>> now = OtherActions(current);
+  if (!from || !now || from->size() != now->size()) return false;
+  for (std::size_t i = 0; i < from->size(); ++i) {
+    const ActionFields &a = (*from)[i], &b = (*now)[i];
+    if (a.fields != b.fields || !a.names.count(b.name) || !a.descriptions.count(b.description))
+      return false;
   }
-  return marked;
+  return true;
 }
 
 std::optional<std::string> MergeThunarActions(const std::string& existing,

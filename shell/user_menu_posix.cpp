@@ -1,10 +1,10 @@
 // Linux: the keys live in a file of our own in the configuration folder, and
 // the entry becomes visible through the file managers' own menu files.
 #include "platform/app_info.h"
+#include "platform/xdg_dirs_posix.h"
 #include "shell/key_store_file.h"
 #include "shell/menu_mirrors.h"
 #include "shell/user_menu.h"
-#include "shell/xdg_dirs.h"
 
 namespace vellorin::shell {
 
@@ -14,7 +14,7 @@ const long kCaptionBufferBytes = static_cast<long>(kCaptionMaxLength) * 3 + 1;
 
 std::unique_ptr<KeyStore> OpenUserKeyStore() {
   return std::make_unique<FileKeyStore>(
-      ConfigHome() + "/" + platform::kAppTitle + "/classes-root.reg",
+      platform::ConfigHome() + "/" + platform::kAppTitle + "/classes-root.reg",
       std::vector<std::string>{"Directory\\shell"});
 }
 

@@ -64,18 +64,30 @@ void WindowCoreTest::SetUp() {
 
 void WindowCoreTest::TearDown() { fs::remove_all(root); }
 
+namespace {
+
+// The program's paths are UTF-8 everywhere; std::filesystem takes a plain
+// string in the ANSI code page on Windows, so names go through char8_t.
+fs::path FromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+}  // namespace
+
 std::string WindowCoreTest::Path(const std::string& relative) const {
-  return (root / relative).string();
+  const std::u8string path = (root / FromUtf8(relative)).make_preferred().u8string();
+  return std::string(path.begin(), path.end());
 }
 
 std::string WindowCoreTest::MakeFolder(const std::string& relative) {
-  fs::create_directories(root / relative);
+  fs::create_directories(root / FromUtf8(relative));
   return Path(relative);
 }
 
 std::string WindowCoreTest::MakeFile(const std::string& relative, const std::string& content) {
-  fs::create_directories((root / relative).parent_path());
-  std::ofstream(root / relative, std::ios::binary) << content;
+  const fs::path path = root / FromUtf8(relative);
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
   return Path(relative);
 }
 

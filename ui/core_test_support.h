@@ -35,6 +35,8 @@ class WindowCoreTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // root/relative, UTF-8, in the system's separators; MakeFolder and MakeFile
+  // make it and return it.
   std::string Path(const std::string& relative) const;
   std::string MakeFolder(const std::string& relative);
   std::string MakeFile(const std::string& relative, const std::string& content = "");

@@ -38,11 +38,16 @@ class MainWindowTest : public WindowCoreTest {
 };
 
 TEST_F(MainWindowTest, LoadTakesTheFolderFromTheCommandLine) {
+  // Quotes and line breaks in names, and the file URIs that the free
+  // desktops' file managers pass, exist only on POSIX systems.
+  const bool posix = platform::PathSeparator() == '/';
   const std::string music = MakeFolder("music");
-  MakeFolder("music/a\"b");
   MakeFolder("music/Песни");
-  MakeFolder("music/ends with dq\"");
-  MakeFolder("music/new\nline");
+  if (posix) {
+    MakeFolder("music/a\"b");
+    MakeFolder("music/ends with dq\"");
+    MakeFolder("music/new\nline");
+  }
   MakeFile("music/song.mp3");
   struct Case {
     const char* name;
@@ -51,30 +56,36 @@ TEST_F(MainWindowTest, LoadTakesTheFolderFromTheCommandLine) {
     const char* caption;
     bool ok_enabled;
     bool invalid_message;
+    bool posix_only = false;
   };
   const Case cases[] = {
       {"empty", "", "", "Vellorin", false, false},
       {"quoted folder", "\"{dir}\"", "{dir}", "{dir} - Vellorin", true, false},
       {"opening quote only", "\"{dir}", "{dir}", "{dir} - Vellorin", true, false},
       {"closing quote only", "{dir}\"", "{dir}", "{dir} - Vellorin", true, false},
-      {"quotes inside stay", "\"{dir}/a\"b\"", "{dir}/a\"b", "{dir}/a\"b - Vellorin", true, false},
+      {"quotes inside stay", "\"{dir}/a\"b\"", "{dir}/a\"b", "{dir}/a\"b - Vellorin", true, false,
+       true},
       {"single quote", "\"", "", " - Vellorin", false, true},
       {"file", "{file}", "{file}", "{file} - Vellorin", false, true},
       {"missing path", "{dir}/nothing", "{dir}/nothing", "{dir}/nothing - Vellorin", false, true},
       {"Cyrillic folder", "\"{dir}/Песни\"", "{dir}/Песни", "{dir}/Песни - Vellorin", true, false},
       {"folder ending in a quote, as given", "{dir}/ends with dq\"", "{dir}/ends with dq\"",
-       "{dir}/ends with dq\" - Vellorin", true, false},
+       "{dir}/ends with dq\" - Vellorin", true, false, true},
       {"file URI", "file://{dir}/new%0Aline", "{dir}/new\nline", "{dir}/new\nline - Vellorin", true,
-       false},
-      {"file URI of a file", "file://{file}", "{file}", "{file} - Vellorin", false, true},
+       false, true},
+      {"file URI of a file", "file://{file}", "{file}", "{file} - Vellorin", false, true, true},
       {"URI of another host", "file://elsewhere{dir}", "file://elsewhere{dir}",
        "file://elsewhere{dir} - Vellorin", false, true},
   };
   for (const Case& c : cases) {
+    if (c.posix_only && !posix) continue;
     SCOPED_TRACE(c.name);
     views.messages.clear();
+    // Paths below {dir} in the system's separators, as the folder made
+    // absolute shows them.
     const auto expand = [&](const char* text) {
-      return Replace(Replace(text, "{file}", music + "/song.mp3"), "{dir}", music);
+      const std::string native = posix ? text : Replace(text, "/", "\\");
+      return Replace(Replace(native, "{file}", Path("music/song.mp3")), "{dir}", music);
     };
     const auto window = Start(expand(c.command_line));
     FakeView& view = View(*window);

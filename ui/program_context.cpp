@@ -1,6 +1,11 @@
 #include "ui/program_context.h"
 
+#include "engine/read_ahead.h"
 #include "platform/app_info.h"
+#include "platform/clock.h"
+#include "platform/cpu_count.h"
+#include "platform/file_system.h"
+#include "settings/settings.h"
 #include "shell/registry.h"
 #include "ui/window_view.h"
 
@@ -13,6 +18,16 @@ MenuEntry UserMenuEntry() {
       .update_command = [] { return shell::UpdateMenuCommand(); },
       .caption = [] { return shell::GetMenuItemName(); },
   };
+}
+
+ProgramContext UserProgramContext() {
+  ProgramContext context;
+  context.store = &settings::UserStore();
+  context.fs = &platform::RealFileSystem();
+  context.clock = &platform::SystemClock();
+  context.menu = UserMenuEntry();
+  context.read_ahead_threads = engine::ReadAhead::WorkersFor(platform::UsableCpuCount());
+  return context;
 }
 
 void NoteStoreResult(ProgramContext& context, WindowView& owner, bool ok) {

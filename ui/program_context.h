@@ -38,6 +38,11 @@ struct ProgramContext {
   bool store_refusal_told = false;
 };
 
+// The running program's context: the current user's settings store, the
+// system's file services and clock, UserMenuEntry(), and the read-ahead
+// threads for the processors the program may use.
+ProgramContext UserProgramContext();
+
 // Tells the user over owner, once per program, that the settings store
 // refused a write (ok == false); does nothing when ok.
 void NoteStoreResult(ProgramContext& context, WindowView& owner, bool ok);

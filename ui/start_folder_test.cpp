@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/app_info.h"
+#include "platform/file_system.h"
 
 namespace vellorin::ui {
 namespace {
@@ -32,14 +34,27 @@ TEST(LocalPathOfFileUri, DecodesLocalFileUrisOnly) {
       {"sftp://host/tmp", std::nullopt},
       {"/tmp/x", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(LocalPathOfFileUri(c.uri), c.path) << c.uri;
+  // The paths in the system's separators.
+  const auto native = [](std::string path) {
+    std::replace(path.begin(), path.end(), '/', platform::PathSeparator());
+    return path;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocalPathOfFileUri(c.uri), c.path ? std::optional(native(*c.path)) : std::nullopt)
+        << c.uri;
+  }
+  // A drive's folder: "/C:/a" is C:\a on Windows, a path like any other here.
+  EXPECT_EQ(LocalPathOfFileUri("file:///C:/a%20b"),
+            platform::PathSeparator() == '\\' ? "C:\\a b" : "/C:/a b");
 }
 
 TEST(FolderOfCommandLine, AsGivenWhenAFolderElseQuotesOffAndUrisDecoded) {
   // A relative folder named like a URI, in the working directory.
   const std::string relative = platform::MakeAbsolute("file:x");
-  const std::set<std::string> folders = {"/m", "/m/ends\"", "/m/\"both\"", "/m/new\nline",
-                                         relative};
+  // Absolute in the system's form ("/m" is Z:\m under Wine).
+  const auto abs = [](const char* path) { return platform::MakeAbsolute(path); };
+  const std::set<std::string> folders = {abs("/m"), abs("/m/ends\""), abs("/m/\"both\""),
+                                         abs("/m/new\nline"), relative};
   const auto is_directory = [&](const std::string& p) { return folders.count(p) != 0; };
   struct Case {
     const char* command_line;
@@ -47,16 +62,16 @@ TEST(FolderOfCommandLine, AsGivenWhenAFolderElseQuotesOffAndUrisDecoded) {
     bool can_be_valid;
   };
   const Case cases[] = {
-      {"\"/m\"", "/m", true},
-      {"/m/ends\"", "/m/ends\"", true},        // the closing quote is the name's
-      {"\"/m/ends\"\"", "/m/ends\"", true},    // quoted: the outer ones come off
-      {"/m/\"both\"", "/m/\"both\"", true},    // a folder named with quotes
-      {"\"/m/missing\"", "/m/missing", true},  // refused later, by the directory check
-      {"\"", "", true},                        // empty once the quote is off
-      {"/m//.", "/m", true},
-      {"file:///m/new%0Aline", "/m/new\nline", true},
-      {"\"file:///m\"", "/m", true},
-      {"file:///m/gone", "/m/gone", true},
+      {"\"/m\"", abs("/m"), true},
+      {"/m/ends\"", abs("/m/ends\""), true},        // the closing quote is the name's
+      {"\"/m/ends\"\"", abs("/m/ends\""), true},    // quoted: the outer ones come off
+      {"/m/\"both\"", abs("/m/\"both\""), true},    // a folder named with quotes
+      {"\"/m/missing\"", abs("/m/missing"), true},  // refused later, by the directory check
+      {"\"", "", true},                             // empty once the quote is off
+      {"/m//.", abs("/m"), true},
+      {"file:///m/new%0Aline", abs("/m/new\nline"), true},
+      {"\"file:///m\"", abs("/m"), true},
+      {"file:///m/gone", abs("/m/gone"), true},
       {"file://host/m", "file://host/m", false},
       {"sftp://host/m", "sftp://host/m", false},
       {"file:x", relative, true},

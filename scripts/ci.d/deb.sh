@@ -66,7 +66,9 @@ awk -v RS= -v ORS='\n\n' '!/^Package: vellorin\n/' /var/lib/dpkg/status >"$admin
 (cd /var/lib/dpkg/info && find . -maxdepth 1 -name '*.list' ! -name 'vellorin.list') |
   (cd "$admin/info" && xargs touch)
 : >"$admin/available"
-in_target() { PATH=$PATH:/usr/sbin:/sbin fakeroot dpkg --root="$target" --force-not-root "$@"; }
+in_target() {
+  PATH=$PATH:/usr/sbin:/sbin fakeroot dpkg --root="$target" --force-not-root --log="$work/dpkg.log" "$@"
+}
 in_target --install "$deb"
 bin=$target/usr/bin
 for program in vellorin vellorin-cli; do

@@ -1,71 +1,267 @@
 #!/usr/bin/env bash
 # The Windows builds: cross-compiles the 64-bit (x86_64) and the 32-bit (i686)
-# targets with MinGW-w64 and runs their tests under Wine through CTest.
+# programs with MinGW-w64 (the toolchain file is all the configuration they
+# need), runs their tests under Wine through CTest, and proves each build end
+# to end as a user would meet it:
+#   1. its installer (`--target msi`) installs it per user with msiexec /qn;
+#   2. the installed vellorin.exe starts with a Cyrillic folder in quotes, as
+#      Explorer starts it, and keys typed into its window (mask, recursion,
+#      Enter) write the index, byte for byte the expected CP1251 file; Enter
+#      closes the summary; the mask is in the registry;
+#   3. the options window, opened with its button, creates the folder menu
+#      entry with the installed path and removes it again;
+#   4. msiexec /x uninstalls it and leaves the settings.
+# Everything runs under Xvfb with openbox (Wine's windows take keys only with
+# a window manager) in a Russian locale: ANSI code page 1251.
 #
 # Installs nothing (scripts/install-deps.sh does). Run from anywhere; the
 # build folders are build-win64/ and build-win32/ in the source tree, the Wine
-# prefix lives in build-win64/wine-prefix/.
+# prefix lives in build-win64/wine-prefix/. With VELLORIN_SCREENSHOTS=DIR the
+# two windows of the 64-bit build are saved there as windows-main.png and
+# windows-options.png (needs ImageMagick's import).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-jobs=$(nproc)
+# Every core unless VELLORIN_JOBS says otherwise (for a shared machine).
+jobs=${VELLORIN_JOBS:-$(nproc)}
 
-for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix wine wineserver; do
+for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix wine wineserver wixl msiinfo \
+  icotool rsvg-convert Xvfb openbox xdotool iconv; do
   command -v "$tool" >/dev/null || { echo "wine.sh: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 # 32-bit Windows programs need Debian's wine32 (i386 multiarch).
 [ -x /usr/lib/wine/wine ] || { echo "wine.sh: 32-bit Wine is missing (run scripts/install-deps.sh)" >&2; exit 1; }
+shots=${VELLORIN_SCREENSHOTS:-}
+if [ -n "$shots" ]; then
+  command -v import >/dev/null || { echo "wine.sh: screenshots need ImageMagick's import" >&2; exit 1; }
+  mkdir -p "$shots"
+  shots=$(cd "$shots" && pwd)
+fi
 
 # The program's users run a Russian Windows: ANSI code page 1251, Russian
 # regional settings. Wine takes both from the locale.
 export LC_ALL=ru_RU.UTF-8
 export WINEDEBUG=-all
 export WINEPREFIX=$root/build-win64/wine-prefix
-# No Mono or Gecko installer during the prefix's creation.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer during the prefix's creation, and no menu
+# entries of the installed programs on this machine's own desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 mkdir -p "$WINEPREFIX"
 log=$root/build-win64/wine.log
 : >"$log"
 # Wine's own output goes to the log, shown only when a step fails.
 quiet() { "$@" </dev/null >>"$log" 2>&1 || { cat "$log" >&2; return 1; }; }
 
+work=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-wine.XXXXXX")
+xvfb_pid='' openbox_pid=''
+cleanup() {
+  wineserver -k </dev/null >>"$log" 2>&1 || true
+  [ -z "$openbox_pid" ] || kill "$openbox_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own (the first free number) and a window manager on it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >>"$log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$log" >&2; echo "wine.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+openbox --sm-disable </dev/null >>"$log" 2>&1 &
+openbox_pid=$!
+
 # A server that outlives every test, started here and not inside CTest: the
 # helper processes it starts must not hold any test's output pipes. Its own
 # output goes to the log for the same reason.
 start=$(date +%s)
 quiet wineserver -p
-trap 'wineserver -k </dev/null >>"$log" 2>&1 || true' EXIT
 quiet wineboot --init
 # A crashing test exits instead of waiting for a dialog nobody can close.
 quiet wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+# Every Windows has the folder shell key in the machine's classes.
+quiet wine reg add 'HKLM\Software\Classes\Directory\shell' /f
 echo "wine prefix ready in $(($(date +%s) - start)) s"
 
 configure() {  # build folder, toolchain
   cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$2.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON \
-    -DVELLORIN_WITH_QT=OFF -DVELLORIN_BUILD_GUI=OFF
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON
   cmake --build "$1" -j "$jobs"
+  cmake --build "$1" --target msi
+}
+
+winpath() { echo "Z:${1//\//\\}"; }
+user_dir=$WINEPREFIX/drive_c/users/$(id -un)
+
+# Waits for a shown window whose title matches the regular expression, other
+# than the windows given after it (a message box has the main window's
+# title), and activates it; its id.
+window() {
+  local pattern=$1 id
+  shift
+  for _ in $(seq 300); do
+    for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+      case " $* " in *" $id "*) continue ;; esac
+      xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+      echo "$id"
+      return 0
+    done
+    sleep 0.2
+  done
+  echo "wine.sh: no window \"$pattern\"" >&2
+  return 1
+}
+keys() { xdotool key --delay 100 "$@"; sleep 0.5; }
+# Waits for the program started in the background to end; its exit status.
+finish() {
+  local pid=$1
+  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "wine.sh: the program did not end" >&2
+    kill "$pid"
+    return 1
+  fi
+  wait "$pid"
+}
+# `wine reg` is the 32-bit reg.exe, which sees the 32-bit programs' view of
+# HKLM\Software; $view (/reg:64 or /reg:32) picks the installed build's.
+registry_value() {  # key, value name ("" for the default): the value's data, or fails
+  local out
+  if [ -z "$2" ]; then
+    out=$(wine reg query "$1" /ve $view 2>/dev/null)
+  else
+    out=$(wine reg query "$1" /v "$2" $view 2>/dev/null)
+  fi
+  # reg writes its texts in the console's code page, not UTF-8: bytes for sed.
+  printf '%s\n' "$out" | tr -d '\r' | LC_ALL=C sed -n 's/^ *[^ ].*REG_SZ *//p' | head -n 1
+}
+
+end_to_end() {  # build folder, installer architecture
+  local build=$1 arch=$2
+  local msi=$root/$build/vellorin-1.0.0-$arch.msi
+  local apps=$user_dir/AppData/Local/Programs/Vellorin
+  local shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vellorin.lnk"
+  # The installed program as the Start menu and Explorer name it.
+  local program="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Vellorin\\vellorin.exe"
+  local product uninstall_key view=/reg:64
+  [ "$arch" = x64 ] || view=/reg:32
+  product=$(msiinfo export "$msi" Property | tr -d '\r' | awk '$1 == "ProductCode" { print $2 }')
+  uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
+
+  # 1. The per-user installation.
+  quiet wine msiexec /i "$(winpath "$msi")" /qn
+  [ -f "$apps/vellorin.exe" ] && [ -f "$apps/vellorin-cli.exe" ] && [ -f "$shortcut" ] ||
+    { echo "wine.sh: $arch: the installer left out a program or the shortcut" >&2; return 1; }
+  [ "$(registry_value "$uninstall_key" DisplayName)" = Vellorin ] ||
+    { echo "wine.sh: $arch: no uninstall entry" >&2; return 1; }
+
+  # 2. A run from the window. The template and the stored mask come from the
+  # registry, as the options window would have stored them.
+  local tree=$work/tree-$arch folder
+  folder="$tree/Моя музыка"
+  mkdir -p "$folder/Рок"
+  printf abc >"$folder/Песня.mp3"
+  printf 12345 >"$folder/Рок/Соло.mp3"
+  printf 'skip' >"$folder/Обложка.jpg"
+  local template
+  template=$(printf '%%1\r\n%%0\r\n%%9 %%8' | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+  # A UTF-16 file, in which reg takes hex(1) data as UTF-16 (in an ANSI file
+  # it would widen each byte).
+  {
+    printf '\xff\xfe'
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vellorin\\1.0]\r\n"Template"=hex(1):%s,00,00\r\n"Mask0"=-\r\n' \
+      "$template" | iconv -f UTF-8 -t UTF-16LE
+  } >"$work/settings.reg"
+  quiet wine reg import "$(winpath "$work/settings.reg")"
+  # The program as Explorer starts it: its path, and the folder in quotes.
+  wine "$program" "$(winpath "$folder")" </dev/null >>"$log" 2>&1 &
+  local pid=$! main
+  main=$(window '^Z:.*Моя музыка - Vellorin$')
+  # Tab into the mask (its text selected), type one, tick the recursion.
+  keys Tab
+  xdotool type --delay 100 '*.mp3'
+  keys Tab space
+  if [ -n "$shots" ] && [ "$arch" = x64 ]; then import -window "$main" "$shots/windows-main.png"; fi
+  keys Return
+  window '^Vellorin$' >/dev/null  # the summary
+  keys Return
+  finish "$pid"
+  printf 'Моя музыка\r\nПесня.mp3\r\nРок\\Соло.mp3\r\n2 8 байт\r\n' | iconv -f UTF-8 -t CP1251 >"$work/expected"
+  cmp "$work/expected" "$folder/(index) Моя музыка.txt"
+  [ "$(registry_value 'HKCU\Software\Vellorin\1.0' Mask0)" = '*.mp3' ] ||
+    { echo "wine.sh: $arch: Mask0 is not in the registry" >&2; return 1; }
+
+  # 3. The options window: create the menu entry, then remove it.
+  local command_key='HKCU\Software\Classes\Directory\shell\Vellorin\command'
+  wine "$program" </dev/null >>"$log" 2>&1 &
+  pid=$!
+  main=$(window '^Vellorin$')
+  # txtDir, cmbMask, chkSubfolder, (cmdOK is disabled), cmdCancel, cmdOptions.
+  keys Tab Tab Tab Tab space
+  local options
+  options=$(window '^Vellorin - Настройки$')
+  if [ -n "$shots" ] && [ "$arch" = x64 ]; then import -window "$options" "$shots/windows-options.png"; fi
+  # txtFile, cmdDel, cmdAdd.
+  keys Tab Tab space
+  window '^Vellorin$' "$main" >/dev/null  # "... создан/обновлен успешно."
+  keys Return
+  local expected_command="\"$program\" \"%1\""
+  [ "$(registry_value "$command_key" '')" = "$expected_command" ] ||
+    { echo "wine.sh: $arch: the menu command is not $expected_command" >&2; return 1; }
+  window '^Vellorin - Настройки$' >/dev/null
+  keys shift+Tab space
+  window '^Vellorin$' "$main" >/dev/null  # "... успешно удален."
+  keys Return
+  if wine reg query 'HKCU\Software\Classes\Directory\shell\Vellorin' $view >/dev/null 2>&1; then
+    echo "wine.sh: $arch: the menu entry was not removed" >&2
+    return 1
+  fi
+  # Close the options window, then Esc in the main window ends the program.
+  window '^Vellorin - Настройки$' >/dev/null
+  keys alt+F4
+  window '^Vellorin$' >/dev/null
+  keys Escape
+  finish "$pid"
+
+  # 4. Uninstalling takes the programs and the shortcut, not the settings.
+  quiet wine msiexec /x "$(winpath "$msi")" /qn
+  if [ -e "$apps/vellorin.exe" ] || [ -e "$apps/vellorin-cli.exe" ] || [ -e "$shortcut" ] ||
+    wine reg query "$uninstall_key" $view >/dev/null 2>&1; then
+    echo "wine.sh: $arch: the uninstall left the program behind" >&2
+    return 1
+  fi
+  [ "$(registry_value 'HKCU\Software\Vellorin\1.0' Mask0)" = '*.mp3' ] ||
+    { echo "wine.sh: $arch: the uninstall took the settings" >&2; return 1; }
+  echo "wine.sh: $arch: installed, ran from the window, managed the menu entry, uninstalled"
 }
 
 configure build-win64 mingw-w64-x86_64
 ctest --test-dir build-win64 --output-on-failure -j "$jobs" --timeout 300
+# The view again at 150 %: every text still fits and each window its screen.
+quiet wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f
+ctest --test-dir build-win64 --output-on-failure -j "$jobs" --timeout 300 -R '^ViewTest\.'
+quiet wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f
 
-# The program itself on a Russian-named tree: Cyrillic arguments reach it
+# vellorin-cli.exe on a Russian-named tree: Cyrillic arguments reach it
 # intact, the index is written in CP1251 with backslashes, and characters
 # CP1251 lacks become "?" (one file a folder: the listing order is the file
 # system's).
-tree=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-wine-tree.XXXXXX")
-trap 'rm -rf "$tree"; wineserver -k </dev/null >>"$log" 2>&1 || true' EXIT
+tree=$work/cli
 mkdir -p "$tree/Музыка/Рок"
 printf abc >"$tree/Музыка/日本 café.mp3"
 printf 12345 >"$tree/Музыка/Рок/Соло.mp3"
 printf '%%1\n%%0\n%%9 %%8' >"$tree/template.txt"
-winpath() { echo "Z:${1//\//\\}"; }
 cmake/wine-emulator.sh build-win64/cli/vellorin-cli.exe -q -r -m '*.mp3' -t "$(winpath "$tree/template.txt")" \
-  "$(winpath "$tree/Музыка")"
+  "$(winpath "$tree/Музыка")" >"$tree/out"
 printf 'Музыка\r\n?? caf?.mp3\r\nРок\\Соло.mp3\r\n2 8 байт\r\n' | iconv -f UTF-8 -t CP1251 >"$tree/expected.txt"
 cmp "$tree/expected.txt" "$tree/Музыка/(index) Музыка.txt"
-echo "wine.sh: vellorin-cli.exe wrote the CP1251 index as expected"
+# Redirected, its summary is in the ANSI code page too.
+iconv -f CP1251 -t UTF-8 "$tree/out" | grep -q 'Музыка' ||
+  { echo "wine.sh: the redirected summary is not CP1251" >&2; exit 1; }
+echo "wine.sh: vellorin-cli.exe wrote the CP1251 index and summary as expected"
+
+end_to_end build-win64 x64
 
 configure build-win32 mingw-w64-i686
 ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 300
+end_to_end build-win32 x86

@@ -1,11 +1,11 @@
-#include "shell/xdg_dirs.h"
+#include "platform/xdg_dirs_posix.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-namespace vellorin::shell {
+namespace vellorin::platform {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::vector<std::string> ConfigDirs() {
   return dirs;
 }
 
-}  // namespace vellorin::shell
+}  // namespace vellorin::platform

@@ -1,0 +1,148 @@
+// A Windows console shows UTF-16 text whatever its code page, which for
+// Russian is the OEM one (866) and not the ANSI one: only the W functions
+// show every character right. Redirected output is read by other programs as
+// the ANSI code page, like the index file.
+#include "platform/standard_streams_win.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "platform/encoding.h"
+#include "platform/encoding_streambuf.h"
+#include "platform/terminal.h"
+#include "platform/wide_text_win.h"
+
+namespace vellorin::platform {
+
+namespace {
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+bool WriteConsoleText(HANDLE handle, std::string_view utf8) {
+  const std::wstring wide = Widen(utf8);
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+    if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0)
+      return false;
+    done += written;
+  }
+  return true;
+}
+
+bool WriteFileBytes(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written == 0)
+      return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Unbuffered: every piece goes to the handle at once, to a console as UTF-16
+// (the pieces are whole UTF-8 characters), to a file as its bytes.
+class HandleSink : public std::streambuf {
+ public:
+  HandleSink(HANDLE handle, bool console) : handle_(handle), console_(console) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return Write(std::string_view(&byte, 1)) ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    return Write(std::string_view(text, static_cast<std::size_t>(n))) ? n : 0;
+  }
+
+ private:
+  bool Write(std::string_view text) {
+    return console_ ? WriteConsoleText(handle_, text) : WriteFileBytes(handle_, text);
+  }
+
+  HANDLE handle_;
+  bool console_;
+};
+
+std::string Unchanged(std::string_view utf8) { return std::string(utf8); }
+
+// The sink is a base, so that it is made before the buffer that writes to it.
+struct SinkHolder {
+  HandleSink sink;
+};
+
+class HandleOutput final : private SinkHolder, public EncodingStreambuf {
+ public:
+  HandleOutput(HANDLE handle, bool console)
+      : SinkHolder{HandleSink(handle, console)},
+        EncodingStreambuf(&sink, console ? &Unchanged : &ToSystemEncoding) {}
+};
+
+class ConsoleInputBuffer : public std::streambuf {
+ public:
+  explicit ConsoleInputBuffer(HANDLE handle) : handle_(handle) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    wchar_t wide[512];
+    DWORD read = 0;
+    if (!ReadConsoleW(handle_, wide, static_cast<DWORD>(std::size(wide)), &read, nullptr) ||
+        read == 0)
+      return traits_type::eof();
+    // A surrogate pair cut by the buffer's end waits for its second half.
+    std::wstring text = carry_ + std::wstring(wide, read);
+    carry_.clear();
+    if (text.back() >= 0xD800 && text.back() <= 0xDBFF) {
+      carry_ = text.back();
+      text.pop_back();
+    }
+    bytes_ = Narrow(text);
+    // The console ends a line with CR LF; the program reads LF.
+    std::erase(bytes_, '\r');
+    if (bytes_.empty()) return underflow();
+    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  HANDLE handle_;
+  std::wstring carry_;
+  std::string bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<std::streambuf> MakeOutputBuffer(void* handle) {
+  const bool console = IsConsole(handle);
+  if (console) {
+    DWORD mode = 0;
+    GetConsoleMode(handle, &mode);
+    // Older consoles refuse the flag; the redraw then shows its sequences.
+    SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
+  return std::make_unique<HandleOutput>(handle, console);
+}
+
+std::unique_ptr<std::streambuf> MakeConsoleInputBuffer(void* handle) {
+  if (!IsConsole(handle)) return nullptr;
+  return std::make_unique<ConsoleInputBuffer>(handle);
+}
+
+void AttachStandardStreams() {
+  // Never freed: the streams are flushed once more after static objects die.
+  std::cout.rdbuf(MakeOutputBuffer(GetStdHandle(STD_OUTPUT_HANDLE)).release());
+  std::cerr.rdbuf(MakeOutputBuffer(GetStdHandle(STD_ERROR_HANDLE)).release());
+  if (auto in = MakeConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE)))
+    std::cin.rdbuf(in.release());
+}
+
+}  // namespace vellorin::platform
