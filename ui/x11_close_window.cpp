@@ -61,9 +61,13 @@ int main(int argc, char** argv) {
   xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&event));
   const auto sent = std::chrono::steady_clock::now();
-  const int flushed = xcb_flush(connection);
+  // A round trip: the server has handled the message before this ends.
+  xcb_get_input_focus_reply_t* focus =
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  const bool delivered = focus != nullptr;
+  std::free(focus);
   xcb_disconnect(connection);
-  if (flushed <= 0) return 1;
+  if (!delivered) return 1;
   if (argc < 3) return 0;
 
   const std::string pid = argv[2];

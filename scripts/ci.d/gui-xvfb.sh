@@ -79,9 +79,7 @@ mkdir -p "$folder/Альбом"
 app_pid=$!
 
 # Waits for a window whose name matches $1, gives it the keyboard focus and
-# leaves its id in $window. Then waits a moment, at a person's pace: a close
-# box message within milliseconds of a window's first mapping can be lost
-# before it reaches the program.
+# leaves its id in $window.
 focus_window() {
   window=
   for _ in $(seq 100); do
@@ -92,7 +90,7 @@ focus_window() {
   done
   [ -n "$window" ] || fail "no window named like '$1'"
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  sleep 0.3
+  sleep 0.2
 }
 
 # reap: the status of the program that ended, in $status.
@@ -205,7 +203,7 @@ tree() {
         fail "$name, try $((try + 1)) (closed $delay_ms ms into the run): vellorin did not end" \
           "within $close_limit_ms ms; its windows:" \
           "$(xdotool search --onlyvisible --name . getwindowname %@ 2>&1 | xargs)" \
-          "$(grep -E '^(Thread|#)' "$work/stacks" 2>/dev/null | grep -v ' in __\| in std::' | cut -c1-160 | sed -n "/^Thread 1 /,\$p" | head -30)"
+          "$(sed -n '/^Thread 1 /,$p' "$work/stacks" 2>/dev/null | grep '^#' | cut -c1-150 | head -24)"
       late=$((late + 1))
       echo "gui-xvfb: $name: closed $delay_ms ms into the run, after its end; once more"
       answer_summary
