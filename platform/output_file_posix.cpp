@@ -100,15 +100,26 @@ class PosixOutputFile : public OutputFile {
     return {};
   }
 
+  Error Sync() override {
+    if (failure_) return failure_;
+    if (way_ == Way::kInPlace || synced_) return {};
+    if (Error error = Flush()) return error;
+    if (fsync(fd_.get()) != 0) return Fail(errno);
+    synced_ = true;
+    return {};
+  }
+
   Error Commit() override {
     if (failure_) return failure_;
     if (way_ == Way::kInPlace) {
       if (const int code = posix_fallocate(fd_.get(), 0, off_t(buffer_.size())))
         if (code != EOPNOTSUPP && code != EINVAL) return Fail(code);
+      if (Error error = Flush()) return error;
+      if (ftruncate(fd_.get(), written_) != 0) return Fail(errno);
+      if (fsync(fd_.get()) != 0) return Fail(errno);
+    } else if (Error error = Sync()) {
+      return error;
     }
-    if (Error error = Flush()) return error;
-    if (way_ == Way::kInPlace && ftruncate(fd_.get(), written_) != 0) return Fail(errno);
-    if (fsync(fd_.get()) != 0) return Fail(errno);
     if (way_ == Way::kUnnamed) {
       if (Error error = LinkUnnamed()) return error;
     }
@@ -188,6 +199,7 @@ class PosixOutputFile : public OutputFile {
   std::string buffer_;
   Error failure_;
   bool committed_ = false;
+  bool synced_ = false;  // Sync() has made the content durable
 };
 
 std::unique_ptr<OutputFile> Failed(int code, Error* error) {
