@@ -109,7 +109,8 @@ class ReadAhead {
   const std::stop_token stop_;
   std::mutex mutex_;
   std::condition_variable work_ready_;  // a job was queued, room was made, or the end
-  std::condition_variable read_done_;   // a worker published a read (the walk waits)
+  std::condition_variable read_done_;   // a worker published a read
+  bool walker_waits_ = false;           // the walking thread waits for one (mutex_)
   std::priority_queue<Ticket, std::vector<Ticket>, Later> queue_;
   std::atomic<std::size_t> done_reads_{0};  // finished reads not yet taken
   std::atomic<std::size_t> done_names_{0};  // names those reads hold
