@@ -100,6 +100,9 @@ class ReadAhead {
   // folder was read, which Take reports as the folder's failure.
   std::size_t Publish(const Ticket& job, std::unique_ptr<Taken> listing, bool by_worker);
   void Release(const Ticket& job);  // with mutex_ held
+  // Passes the walking thread's batch of recycled things to the workers once
+  // it is full.
+  void PassRecycled();
   // True when the finished reads held fill the bound.
   bool Full() const;
 
@@ -121,8 +124,6 @@ class ReadAhead {
     platform::FolderRead read;
     Ticket job;
   };
-  // Passes the walking thread's batch to the workers once it is full.
-  void PassRecycled();
   std::vector<Spent> trash_;     // to free (mutex_)
   std::vector<Spent> recycled_;  // the walking thread's batch
   bool stopping_ = false;

@@ -153,6 +153,7 @@ class PosixOutputFile : public OutputFile {
   }
 
   Error WriteOut(std::string_view bytes) {
+    const off_t start = written_;
     while (!bytes.empty()) {
       const ssize_t n = write(fd_.get(), bytes.data(), bytes.size());
       if (n < 0) {
@@ -161,6 +162,12 @@ class PosixOutputFile : public OutputFile {
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
       written_ += n;
+    }
+    // The disk starts on each piece while the rest is still being made, so
+    // that the commit's fsync waits for the last piece only. A hint: where it
+    // fails, fsync still writes everything and reports what matters.
+    if (way_ != Way::kInPlace) {
+      sync_file_range(fd_.get(), start, written_ - start, SYNC_FILE_RANGE_WRITE);
     }
     return {};
   }

@@ -24,39 +24,14 @@ deep_levels=${DEEP_LEVELS:-1000}
 deep_files=${DEEP_FILES:-300}
 close_limit_ms=${CLOSE_LIMIT_MS:-250}
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() {
   echo "gui-xvfb: $*" >&2
   echo "0 passed, 1 failed"
   exit 1
 }
 
-# A display number nobody uses.
-display=
-for n in $(seq 90 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
-# -noreset: no server reset (and no refused connections) each time the last
-# program of a try has ended.
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-  sleep 0.1
-done
-[ -e "/tmp/.X11-unix/X${display#:}" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=$display
+source scripts/xvfb_session.sh
+start_xvfb 90
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
@@ -126,7 +101,7 @@ head -c "$(stat -c %s "$work/expected")" "$index" | cmp -s - "$work/expected" ||
 grep -q 'deep.mp3' "$index" && fail "the subfolder was walked"
 grep -q '^Mask0=\*\.\*' "$XDG_CONFIG_HOME/Vellorin/Vellorin.ini" ||
   fail "mask history not stored: $(cat "$XDG_CONFIG_HOME/Vellorin/Vellorin.ini" 2>&1)"
-echo "gui-xvfb: index written through the window under $display:"
+echo "gui-xvfb: index written through the window under $DISPLAY:"
 sed "s/\r$/ [CR]/" "$index" | head -n 8
 
 # --- The close box at random moments of a run. ---
