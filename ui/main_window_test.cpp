@@ -452,11 +452,15 @@ std::set<std::string> Names(const fs::path& folder) {
 
 TEST_F(MainWindowTest, TheCloseBoxDuringARunWritesNothingAndLeavesNothing) {
   // A flat folder of many files and a deep one, each with an earlier index.
+  // Smaller on Windows, where Wine makes files slowly and the test's own
+  // std::filesystem calls stop at MAX_PATH.
+  const bool posix = platform::PathSeparator() == '/';
+  const int files = posix ? 30000 : 3000, depth = posix ? 200 : 40;
   const fs::path flat = MakeFolder("flat");
-  for (int i = 0; i < 30000; ++i) std::ofstream(flat / ("f" + std::to_string(i) + ".mp3"));
+  for (int i = 0; i < files; ++i) std::ofstream(flat / ("f" + std::to_string(i) + ".mp3"));
   fs::path deep = MakeFolder("deep");
   const fs::path deep_root = deep;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < depth; ++i) {
     deep /= "d" + std::to_string(i);
     fs::create_directory(deep);
     std::ofstream(deep / "x.mp3");
@@ -475,7 +479,7 @@ TEST_F(MainWindowTest, TheCloseBoxDuringARunWritesNothingAndLeavesNothing) {
       {"flat, files, while writing", flat, false, false, 0, true},
       {"flat, folders only, while writing", flat, true, false, 0, true},
       {"deep, at the 2nd read", deep_root, false, true, 2, false},
-      {"deep, at the 120th read", deep_root, false, true, 120, false},
+      {"deep, well down", deep_root, false, true, depth * 3 / 5, false},
       {"deep, folders only, while writing", deep_root, true, true, 0, true},
   };
   for (const Case& c : cases) {
