@@ -11,23 +11,24 @@
 # cache and checks that both wrote the same index, the line with the time of
 # writing left out), ROUNDS rounds run both, the order swapped every round;
 # each run is timed from spawn to exit, and the window also reports the time
-# from OK to its end. The index is deleted after every run. Target: the run
-# started with OK (OK to the end of the program) takes at most 1.1 times the
+# from OK to its summary box. The index is deleted after every run. Target:
+# the run started with OK (OK to the summary) takes at most 1.05 times the
 # CLI's spawn to exit, as the median of the per-round ratios; the ratio of the
 # window's whole process (Qt's start-up included) is printed beside it.
+# Builds with JOBS (4) jobs.
 # Create the tree with
 #   python3 bench/gen_tree.py ROOT --files 200000 --folders 10000
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:?usage: bench/gui_bench.sh ROOT [ROUNDS]}
 rounds=${2:-7}
-target=1.1
+target=1.05
 build=build-guibench
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$build" --target vellorin-cli vellorin-gui-bench >/dev/null
+cmake --build "$build" -j "${JOBS:-4}" --target vellorin-cli vellorin-gui-bench >/dev/null
 cli=$build/cli/vellorin-cli
 gui=$build/ui/vellorin-gui-bench
 
@@ -84,7 +85,7 @@ ok_ratio=$(median "$scratch/ok-ratio")
 printf 'tree: %s, %s files (%s listed), nproc %s, %s rounds\n' "$root" "$files" "$entries" "$(nproc)" "$rounds"
 printf 'vellorin-cli -q  median %.3f s  (fastest %.3f, slowest %.3f)\n' "$cli_median" \
   "$(sort -g "$scratch/cli" | head -1)" "$(sort -g "$scratch/cli" | tail -1)"
-printf 'window run       median %.3f s  (fastest %.3f, slowest %.3f); OK to end %.3f s\n' \
+printf 'window run       median %.3f s  (fastest %.3f, slowest %.3f); OK to summary %.3f s\n' \
   "$gui_median" "$(sort -g "$scratch/gui" | head -1)" "$(sort -g "$scratch/gui" | tail -1)" \
   "$(awk -v m="$ok_median" 'BEGIN { print m / 1000 }')"
 printf 'ratio run from OK / cli (median of rounds) %.3f, target <= %s\n' "$ok_ratio" "$target"

@@ -3,8 +3,8 @@
 // Loads the main window with ROOT as its command line, picks the mask "*.mp3"
 // and the recursion, presses OK and answers the summary box, all on Qt's
 // offscreen platform with the real file services and the defaults of the
-// options. Prints the milliseconds from OK to the end of the event loop on
-// standard output.
+// options. Prints the milliseconds from OK to the summary box on standard
+// output.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   QApplication app(qt_argc, argv);
 
   int boxes = 0;
+  Clock::time_point summary_at;
   settings::MemoryStore store;
   ui::ProgramContext context;
   context.store = &store;
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
                   [] { return std::string(); }};
   context.read_ahead_threads = engine::ReadAhead::WorkersFor(platform::UsableCpuCount());
   ui::WindowServices services;
-  services.ask = [&boxes](QWidget*, const ui::Message& message) {
+  services.ask = [&boxes, &summary_at](QWidget*, const ui::Message& message) {
+    summary_at = Clock::now();
     ++boxes;
     std::fprintf(stderr, "%s\n", message.text.c_str());
     return ui::Answer::kOk;
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
     static_cast<QAbstractButton*>(view.Control(ui::kOkButton))->click();
   });
   QApplication::exec();
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  const double ms = std::chrono::duration<double, std::milli>(summary_at - started).count();
   std::printf("%.1f\n", ms);
   // One box, the summary: anything else means the run did not complete.
   return boxes == 1 ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -325,7 +325,7 @@ def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults,
                     target = speed_target(len(cpus), sizes[tree.label][0])
                     verdict = "PASS" if r <= target else "FAIL"
                     cell += f", peak {max(peaks[(tree.label, spec)]) / MIB:.1f} MiB"
-                    verdicts.append(f"{verdict}  speed: {tree.label} on {shown}: {r:.3f} "
+                    verdicts.append(f"{verdict}  speed: {tree.label} on {shown}: {r:.4f} "
                                     f"{'<=' if r <= target else '>'} {target}")
                 cells.append(cell)
             command = {"cli": "`vellorin-cli -r -q -m '*.mp3'`", "find": "`find` (median)",

@@ -348,6 +348,10 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
   if (!error) error = WriteRest(plan, ctx, out, scratch.get());
   scratch.reset();
   if (!error && services.stop.stop_requested()) error = Stopped();
+  // The disk's part of the commit first: a stop that comes while it is
+  // written still leaves the earlier index in place.
+  if (!error) error = file->Sync();
+  if (!error && services.stop.stop_requested()) error = Stopped();
   if (!error) error = file->Commit();
   if (error) {
     file.reset();

@@ -261,6 +261,20 @@ TEST_F(CreateIndexTest, StoppedRunWritesNothingAndKeepsTheEarlierIndex) {
   }
 }
 
+// A stop while the new index reaches the disk, the slow part of its commit,
+// still keeps the earlier index and leaves nothing.
+TEST_F(CreateIndexTest, StopWhileTheIndexIsSyncedKeepsTheEarlierIndex) {
+  fs.AddFile(kIndex, 3, "old");
+  const std::vector<std::string> files = fs.Files();
+  std::stop_source stop;
+  services.stop = stop.get_token();
+  fs.OnSync([&] { stop.request_stop(); });
+  EXPECT_EQ(Run(), IndexOutcome::kCancelled);
+  EXPECT_TRUE(fs.Content(kIndex) == "old");
+  EXPECT_EQ(fs.Files(), files);
+  EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(CreateIndexTest, ScratchFileThatCannotBeOpenedIsAFileError) {
   fs.AddFile(kIndex, 3, "old");
   inputs.template_text = "%9\r\n%0";

@@ -174,9 +174,12 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
     {
       // A worker reads it. The state is published under the mutex, so this
       // wait cannot miss it (an atomic wait can, in libstdc++ 12 on systems
-      // without a futex, such as MinGW's).
+      // without a futex, such as MinGW's). The worker signals only when
+      // walker_waits_ says someone waits.
       std::unique_lock lock(mutex_);
+      walker_waits_ = true;
       read_done_.wait(lock, [&] { return job->state.load(std::memory_order_relaxed) != kRunning; });
+      walker_waits_ = false;
     }
     state = job->state.load(std::memory_order_acquire);
   }
@@ -289,7 +292,7 @@ void ReadAhead::Work() {
     // a read costs one round of the lock. This worker takes one of the
     // queued subfolders itself; idle ones are woken for the rest.
     const std::size_t queued = Publish(job, std::move(listing), true);
-    read_done_.notify_one();
+    if (walker_waits_) read_done_.notify_one();
     const std::size_t wake = std::min<std::size_t>(queued > 0 ? queued - 1 : 0, idle_);
     for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
   }

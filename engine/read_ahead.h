@@ -100,6 +100,9 @@ class ReadAhead {
   // folder was read, which Take reports as the folder's failure.
   std::size_t Publish(const Ticket& job, std::unique_ptr<Taken> listing, bool by_worker);
   void Release(const Ticket& job);  // with mutex_ held
+  // Passes the walking thread's batch of recycled things to the workers once
+  // it is full.
+  void PassRecycled();
   // True when the finished reads held fill the bound.
   bool Full() const;
 
@@ -109,7 +112,8 @@ class ReadAhead {
   const std::stop_token stop_;
   std::mutex mutex_;
   std::condition_variable work_ready_;  // a job was queued, room was made, or the end
-  std::condition_variable read_done_;   // a worker published a read (the walk waits)
+  std::condition_variable read_done_;   // a worker published a read
+  bool walker_waits_ = false;           // the walking thread waits for one (mutex_)
   std::priority_queue<Ticket, std::vector<Ticket>, Later> queue_;
   std::atomic<std::size_t> done_reads_{0};  // finished reads not yet taken
   std::atomic<std::size_t> done_names_{0};  // names those reads hold
@@ -120,8 +124,6 @@ class ReadAhead {
     platform::FolderRead read;
     Ticket job;
   };
-  // Passes the walking thread's batch to the workers once it is full.
-  void PassRecycled();
   std::vector<Spent> trash_;     // to free (mutex_)
   std::vector<Spent> recycled_;  // the walking thread's batch
   bool stopping_ = false;

@@ -121,6 +121,11 @@ void FakeFileSystem::FailCommit(Error error) {
   commit_failure_ = std::move(error);
 }
 
+void FakeFileSystem::OnSync(std::function<void()> on_sync) {
+  std::lock_guard lock(mutex_);
+  on_sync_ = std::move(on_sync);
+}
+
 std::optional<std::string> FakeFileSystem::Content(const std::string& path) const {
   std::lock_guard lock(mutex_);
   const Node* node = Find(path);
@@ -225,6 +230,16 @@ class FakeFileSystem::Output : public OutputFile {
       return fs_.write_failure_->second;
     }
     data_.append(bytes);
+    return {};
+  }
+
+  Error Sync() override {
+    std::function<void()> on_sync;
+    {
+      std::lock_guard lock(fs_.mutex_);
+      on_sync = fs_.on_sync_;
+    }
+    if (on_sync) on_sync();
     return {};
   }
 

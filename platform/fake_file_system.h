@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,9 @@ class FakeFileSystem : public FileSystem {
   void FailOpenForOutput(const std::string& path, Error error);
   void FailWriteAfter(std::size_t after_bytes, Error error);
   void FailCommit(Error error);
+  // Calls on_sync when an output file is synced before its commit, as if the
+  // disk took that long (a test requests a stop there).
+  void OnSync(std::function<void()> on_sync);
   // Opening a scratch file fails.
   void FailOpenScratch(Error error);
 
@@ -88,6 +92,7 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, Error> open_failures_;
   std::optional<std::pair<std::size_t, Error>> write_failure_;
   Error commit_failure_;
+  std::function<void()> on_sync_;
   Error scratch_failure_;
   int scratch_opened_ = 0;
   int scratch_open_ = 0;

@@ -107,6 +107,11 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual Error Write(std::string_view bytes) = 0;
+  // Makes what was written durable, the slow part of a commit, while the
+  // earlier file is still untouched; a Commit() after it only puts the file in
+  // place. Calling it is optional: Commit() alone does both. Where the file is
+  // rewritten in place, everything waits for Commit().
+  virtual Error Sync() { return {}; }
   virtual Error Commit() = 0;
 };
 

@@ -308,6 +308,12 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
   names_buffer.swap(read.text);
   read.text.assign(names_buffer);
   if (names_buffer.capacity() > kKeptBuffer) std::string().swap(names_buffer);
+  // Sorting and copying out the names of a big folder take a while too: a
+  // read stopped by then skips them.
+  if (stop.stop_requested()) {
+    LetGoIfLarge(entries);
+    return read;
+  }
 
   thread_local std::vector<std::string_view> views;
   views.clear();

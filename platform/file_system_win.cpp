@@ -132,9 +132,16 @@ class WindowsOutputFile : public OutputFile {
     return buffer_.size() >= kBufferSize ? Flush() : Error{};
   }
 
-  Error Commit() override {
+  Error Sync() override {
+    if (synced_) return {};
     if (Error e = Flush()) return e;
     if (!FlushFileBuffers(file_.get())) return LastError();
+    synced_ = true;
+    return {};
+  }
+
+  Error Commit() override {
+    if (Error e = Sync()) return e;
     CloseHandle(file_.release());
     if (temp_.empty()) {
       committed_ = true;
@@ -179,6 +186,7 @@ class WindowsOutputFile : public OutputFile {
   std::wstring temp_;
   DWORD target_attributes_;
   bool committed_ = false;
+  bool synced_ = false;  // Sync() has made the content durable
   std::string buffer_;
 };
 

@@ -100,15 +100,26 @@ class PosixOutputFile : public OutputFile {
     return {};
   }
 
+  Error Sync() override {
+    if (failure_) return failure_;
+    if (way_ == Way::kInPlace || synced_) return {};
+    if (Error error = Flush()) return error;
+    if (fsync(fd_.get()) != 0) return Fail(errno);
+    synced_ = true;
+    return {};
+  }
+
   Error Commit() override {
     if (failure_) return failure_;
     if (way_ == Way::kInPlace) {
       if (const int code = posix_fallocate(fd_.get(), 0, off_t(buffer_.size())))
         if (code != EOPNOTSUPP && code != EINVAL) return Fail(code);
+      if (Error error = Flush()) return error;
+      if (ftruncate(fd_.get(), written_) != 0) return Fail(errno);
+      if (fsync(fd_.get()) != 0) return Fail(errno);
+    } else if (Error error = Sync()) {
+      return error;
     }
-    if (Error error = Flush()) return error;
-    if (way_ == Way::kInPlace && ftruncate(fd_.get(), written_) != 0) return Fail(errno);
-    if (fsync(fd_.get()) != 0) return Fail(errno);
     if (way_ == Way::kUnnamed) {
       if (Error error = LinkUnnamed()) return error;
     }
@@ -153,6 +164,7 @@ class PosixOutputFile : public OutputFile {
   }
 
   Error WriteOut(std::string_view bytes) {
+    const off_t start = written_;
     while (!bytes.empty()) {
       const ssize_t n = write(fd_.get(), bytes.data(), bytes.size());
       if (n < 0) {
@@ -161,6 +173,12 @@ class PosixOutputFile : public OutputFile {
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
       written_ += n;
+    }
+    // The disk starts on each piece while the rest is still being made, so
+    // that the commit's fsync waits for the last piece only. A hint: where it
+    // fails, fsync still writes everything and reports what matters.
+    if (way_ != Way::kInPlace) {
+      sync_file_range(fd_.get(), start, written_ - start, SYNC_FILE_RANGE_WRITE);
     }
     return {};
   }
@@ -181,6 +199,7 @@ class PosixOutputFile : public OutputFile {
   std::string buffer_;
   Error failure_;
   bool committed_ = false;
+  bool synced_ = false;  // Sync() has made the content durable
 };
 
 std::unique_ptr<OutputFile> Failed(int code, Error* error) {

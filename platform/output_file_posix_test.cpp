@@ -99,7 +99,9 @@ TEST_P(OutputFileTest, NewFileAppearsOnlyOnCommit) {
   ASSERT_TRUE(file) << error.description;
   ASSERT_FALSE(file->Write("line 1\r\n"));
   ASSERT_FALSE(file->Write(std::string(3 << 20, 'x')));  // past any buffer
-  // Meanwhile there is no name at all, or one short hidden temporary.
+  ASSERT_FALSE(file->Sync());
+  // Meanwhile, synced too, there is no name at all, or one short hidden
+  // temporary.
   const Names during = tree_.Names();
   if (named()) {
     ASSERT_EQ(during.size(), 1u);
@@ -131,6 +133,15 @@ TEST_P(OutputFileTest, UncommittedFileLeavesTheEarlierOneAsItWas) {
   tree_.Write("index.txt", "old");
   ASSERT_FALSE(WriteFile("index.txt", "new", /*commit=*/false).write);
   ASSERT_FALSE(WriteFile("other.txt", "new", /*commit=*/false).write);
+  {
+    // Made durable but never put in place: a stop between the two.
+    Error error;
+    std::unique_ptr<OutputFile> file =
+        RealFileSystem().OpenForOutput(tree_.Path("index.txt"), &error);
+    ASSERT_TRUE(file) << error.description;
+    ASSERT_FALSE(file->Write(std::string(3 << 20, 'x')));
+    ASSERT_FALSE(file->Sync());
+  }
   EXPECT_EQ(tree_.Read("index.txt"), "old");
   EXPECT_EQ(tree_.Names(), Names{"index.txt"});
 }

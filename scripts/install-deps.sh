@@ -24,10 +24,11 @@ build_packages=(
 # The tests alone: GoogleTest, ICU (the upper-case table is checked against
 # it), clang and its runtime (fuzzers), clang-format and git (the format
 # check), the desktop and package validators, a headless X server with fonts
-# and xdotool, the locales, Thunar (its rewrite of uca.xml is tested against
-# the real program), and for the Windows builds MinGW + Wine, icoutils (the
-# program icon), wixl and msitools (the installer) and openbox (Wine's windows
-# take keys only with a window manager). wine32 needs the i386 architecture.
+# and xdotool (and the X library for the close-box tool), the locales, Thunar
+# (its rewrite of uca.xml is tested against the real program), and for the
+# Windows builds MinGW + Wine, icoutils (the program icon), wixl and msitools
+# (the installer) and openbox (Wine's windows take keys only with a window
+# manager). wine32 needs the i386 architecture.
 test_packages=(
   appstream
   clang
@@ -47,6 +48,7 @@ test_packages=(
   libgtest-dev
   libicu-dev
   librsvg2-bin
+  libxcb1-dev
   libxml2-utils
   lintian
   locales

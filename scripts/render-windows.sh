@@ -12,7 +12,7 @@ build=${VELLORIN_RENDER_BUILD:-build-render}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$build" --target vellorin-render-windows
+cmake --build "$build" -j "${JOBS:-4}" --target vellorin-render-windows
 render=$build/ui/vellorin-render-windows
 export QT_QPA_PLATFORM=offscreen
 "$render" "$out"

@@ -21,12 +21,14 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLORIN_SANITIZE=O
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# The walker's read-ahead threads under ThreadSanitizer.
+# The walker's read-ahead threads and the window's run on its own thread
+# under ThreadSanitizer.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLORIN_BUILD_GUI=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-cmake --build build-tsan -j "$jobs" --target engine_tests cli_tests
+cmake --build build-tsan -j "$jobs" --target engine_tests cli_tests window_core_tests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/engine/engine_tests --gtest_brief=1
 TSAN_OPTIONS=halt_on_error=1 build-tsan/cli/cli_tests --gtest_brief=1
+TSAN_OPTIONS=halt_on_error=1 build-tsan/ui/window_core_tests --gtest_brief=1
 
 # The fuzzers, built with clang, each for a short while.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_FUZZ=ON \

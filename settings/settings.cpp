@@ -37,6 +37,12 @@ int AskStateFromText(const std::string& text) {
 
 }  // namespace
 
+bool Store::WriteAll(const std::vector<std::pair<std::string, std::string>>& entries) {
+  bool ok = true;
+  for (const auto& [key, value] : entries) ok = Write(key, value) && ok;
+  return ok;
+}
+
 std::string SectionKey(const std::string& key) {
   return std::to_string(platform::kVersionMajor) + "." + std::to_string(platform::kVersionMinor) +
          "/" + key;
@@ -74,10 +80,9 @@ IndexOptions LoadIndexOptions(Store& store, const IndexOptions& current) {
 }
 
 bool SaveIndexOptions(Store& store, const IndexOptions& options) {
-  bool ok = SaveAppSetting(store, "File", options.file);
-  ok = SaveAppSetting(store, "AskOverwrite", std::to_string(options.ask)) && ok;
-  ok = SaveAppSetting(store, "Template", options.templ) && ok;
-  return ok;
+  return store.WriteAll({{SectionKey("File"), options.file},
+                         {SectionKey("AskOverwrite"), std::to_string(options.ask)},
+                         {SectionKey("Template"), options.templ}});
 }
 
 std::vector<std::string> LoadMaskHistory(Store& store) {
@@ -91,16 +96,14 @@ std::vector<std::string> LoadMaskHistory(Store& store) {
 }
 
 bool SaveMaskHistory(Store& store, const std::string& text, const std::vector<std::string>& list) {
-  bool ok = SaveAppSetting(store, MaskKey(0), text);
+  std::vector<std::pair<std::string, std::string>> masks = {{SectionKey(MaskKey(0)), text}};
   const auto entries = static_cast<std::int16_t>(list.size() < 32767 ? list.size() : 32767);
   const std::int16_t last = MinInt(static_cast<std::int16_t>(entries - 1), kMaskListLooked - 1);
-  int written = 0;
   for (std::int16_t i = 0; i <= last; ++i) {
     if (list[i] == text) continue;
-    ++written;
-    ok = SaveAppSetting(store, MaskKey(written), list[i]) && ok;
+    masks.emplace_back(SectionKey(MaskKey(int(masks.size()))), list[i]);
   }
-  return ok;
+  return store.WriteAll(masks);
 }
 
 }  // namespace vellorin::settings

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellorin::settings {
@@ -24,6 +25,10 @@ class Store {
   // Stores the text, creating or replacing it, and flushes it. false: the
   // store refused it (unwritable or full folder, a file in the folder's place).
   virtual bool Write(const std::string& key, const std::string& value) = 0;
+  // Stores each (key, text) in order, as Write does, flushing once at the
+  // end: a window storing several values at once stays responsive. false: at
+  // least one was refused. This one calls Write for each.
+  virtual bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries);
   // Flushes pending writes. false: the store refused them.
   virtual bool Sync() = 0;
   // Where the store keeps its texts, for telling the user (a file's path,

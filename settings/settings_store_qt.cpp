@@ -1,6 +1,6 @@
-// The settings store on Qt's QSettings in INI form. Every write is flushed at
-// once and its status checked, so a refused write reaches the caller instead
-// of being lost silently at exit.
+// The settings store on Qt's QSettings in INI form. Every write (or set of
+// writes) is flushed at once and its status checked, so a refused write
+// reaches the caller instead of being lost silently at exit.
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -69,10 +69,14 @@ class IniStore : public Store {
   }
 
   bool Write(const std::string& key, const std::string& value) override {
+    return WriteAll({{key, value}});
+  }
+
+  bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries) override {
     if (!settings_) return false;
-    const QString qkey = QString::fromUtf8(key);
-    const QString qvalue = QString::fromUtf8(value);
-    settings_->setValue(qkey, qvalue);
+    for (const auto& [key, value] : entries) {
+      settings_->setValue(QString::fromUtf8(key), QString::fromUtf8(value));
+    }
     settings_->sync();
     switch (settings_->status()) {
       case QSettings::NoError:
@@ -82,10 +86,15 @@ class IniStore : public Store {
       case QSettings::FormatError:
         // Once a damaged file was seen, QSettings keeps reporting that and
         // hides a refused write. It has rewritten the file in good form if it
-        // could: read it afresh and see whether the value is there.
+        // could: read it afresh and see whether the values are there.
         Open();
-        return settings_ && settings_->status() == QSettings::NoError &&
-               settings_->value(qkey) == QVariant(qvalue);
+        if (!settings_ || settings_->status() != QSettings::NoError) return false;
+        for (const auto& [key, value] : entries) {
+          if (settings_->value(QString::fromUtf8(key)) != QVariant(QString::fromUtf8(value))) {
+            return false;
+          }
+        }
+        return true;
     }
     return false;
   }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/test_file_kinds_posix.h"
 #include "settings/ini_store.h"
@@ -53,9 +55,18 @@ TEST_F(IniStoreTest, TextsRoundTripExactlyThroughTheFile) {
   };
   const fs::path file = dir_ / "sub" / "Vellorin.ini";
   {
+    // The first half one by one, the rest in one flush.
     auto store = OpenIniStore(file.string());
-    for (std::size_t i = 0; i < std::size(texts); ++i)
-      ASSERT_TRUE(store->Write("1.0/Key" + std::to_string(i), texts[i])) << i;
+    std::vector<std::pair<std::string, std::string>> rest;
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+      const std::string key = "1.0/Key" + std::to_string(i);
+      if (i < std::size(texts) / 2) {
+        ASSERT_TRUE(store->Write(key, texts[i])) << i;
+      } else {
+        rest.emplace_back(key, texts[i]);
+      }
+    }
+    ASSERT_TRUE(store->WriteAll(rest));
   }
   auto reopened = OpenIniStore(file.string());
   for (std::size_t i = 0; i < std::size(texts); ++i)
@@ -81,6 +92,7 @@ TEST_F(IniStoreTest, RefusedWritesAreReported) {
   std::ofstream(dir_ / "blocker") << "x";
   auto blocked = OpenIniStore((dir_ / "blocker" / "Vellorin.ini").string());
   EXPECT_FALSE(blocked->Write("1.0/File", "x"));
+  EXPECT_FALSE(blocked->WriteAll({{"1.0/File", "x"}, {"1.0/Mask0", "y"}}));
   EXPECT_FALSE(blocked->Sync());
 
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
@@ -92,6 +104,7 @@ TEST_F(IniStoreTest, RefusedWritesAreReported) {
   // A damaged file makes QSettings hide later errors: still reported.
   auto damaged = OpenIniStore((dir_ / "ro" / "damaged.ini").string());
   EXPECT_FALSE(damaged->Write("1.0/File", "x"));
+  EXPECT_FALSE(damaged->WriteAll({{"1.0/File", "x"}, {"1.0/Mask0", "y"}}));
 }
 
 TEST_F(IniStoreTest, DamagedFileReadsAsNotStoredAndIsReplacedOnWrite) {
@@ -102,8 +115,7 @@ TEST_F(IniStoreTest, DamagedFileReadsAsNotStoredAndIsReplacedOnWrite) {
   auto store = OpenIniStore(file.string());
   EXPECT_EQ(store->Read("1.0/File"), std::nullopt);
   EXPECT_EQ(store->Read("1.0/Template"), std::optional<std::string>("ok"));
-  EXPECT_TRUE(store->Write("1.0/Mask0", "*.avi"));
-  EXPECT_TRUE(store->Write("1.0/Mask1", "*.mp3"));
+  EXPECT_TRUE(store->WriteAll({{"1.0/Mask0", "*.avi"}, {"1.0/Mask1", "*.mp3"}}));
   EXPECT_TRUE(store->Sync());
   auto reopened = OpenIniStore(file.string());
   EXPECT_EQ(reopened->Read("1.0/Mask0"), std::optional<std::string>("*.avi"));

@@ -46,15 +46,15 @@ std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* owner, const QString& pro
         dialog->sizeHint().boundedTo(room).expandedTo(dialog->minimumSizeHint().boundedTo(room)));
     dialog->setMaximumSize(screen->availableSize());
   }
+  // Once shown: Qt's own picker makes its widgets only then.
+  QFileDialog* shown = dialog.get();
+  QMetaObject::invokeMethod(
+      shown, [shown] { FitColumnsToContents(*shown); }, Qt::QueuedConnection);
   return dialog;
 }
 
 QString BrowseForFolder(QWidget* owner, const QString& prompt, const QString& start) {
   const std::unique_ptr<QFileDialog> dialog = MakeFolderDialog(owner, prompt, start);
-  // Once shown: Qt's own picker makes its widgets only then.
-  QFileDialog* shown = dialog.get();
-  QMetaObject::invokeMethod(
-      shown, [shown] { FitColumnsToContents(*shown); }, Qt::QueuedConnection);
   if (dialog->exec() != QDialog::Accepted) return QString();
   return LocalFolderOf(dialog->selectedUrls().value(0));
 }

@@ -1,6 +1,6 @@
-// The real file services with a hook before each folder read, for the tools
-// and tests that must act at a given moment of a walk (draw the running
-// window, close it, slow the walk down).
+// The real file services with hooks before each folder read and each write
+// of the index file, for the tools and tests that must act at a given moment
+// of a run (draw the running window, close it, slow the walk down).
 #pragma once
 
 #include <functional>
@@ -14,13 +14,15 @@ namespace vellorin::ui {
 class HookedFileSystem final : public platform::FileSystem {
  public:
   // before_read runs on the walking thread (or a read-ahead worker) with
-  // the folder about to be read; it may block.
-  explicit HookedFileSystem(std::function<void(const std::string& dir)> before_read)
-      : before_read_(std::move(before_read)) {}
+  // the folder about to be read, before_write on the run's thread before
+  // each write to the index file; either may block, and may be empty.
+  explicit HookedFileSystem(std::function<void(const std::string& dir)> before_read,
+                            std::function<void()> before_write = {})
+      : before_read_(std::move(before_read)), before_write_(std::move(before_write)) {}
 
   platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask,
                                   const std::stop_token& stop) override {
-    before_read_(dir);
+    if (before_read_) before_read_(dir);
     return real_.ReadFolder(dir, mask, stop);
   }
   platform::Attributes GetAttributes(const std::string& path) override {
@@ -30,7 +32,9 @@ class HookedFileSystem final : public platform::FileSystem {
   bool CanOpenForReading(const std::string& path) override { return real_.CanOpenForReading(path); }
   std::unique_ptr<platform::OutputFile> OpenForOutput(const std::string& path,
                                                       platform::Error* error) override {
-    return real_.OpenForOutput(path, error);
+    std::unique_ptr<platform::OutputFile> file = real_.OpenForOutput(path, error);
+    if (!file || !before_write_) return file;
+    return std::make_unique<HookedOutput>(std::move(file), before_write_);
   }
   std::unique_ptr<platform::ScratchFile> OpenScratch(const std::string& folder,
                                                      platform::Error* error) override {
@@ -38,7 +42,23 @@ class HookedFileSystem final : public platform::FileSystem {
   }
 
  private:
+  class HookedOutput final : public platform::OutputFile {
+   public:
+    HookedOutput(std::unique_ptr<platform::OutputFile> file, std::function<void()>& hook)
+        : file_(std::move(file)), hook_(hook) {}
+    platform::Error Write(std::string_view bytes) override {
+      hook_();
+      return file_->Write(bytes);
+    }
+    platform::Error Commit() override { return file_->Commit(); }
+
+   private:
+    std::unique_ptr<platform::OutputFile> file_;
+    std::function<void()>& hook_;
+  };
+
   std::function<void(const std::string&)> before_read_;
+  std::function<void()> before_write_;
   platform::FileSystem& real_ = platform::RealFileSystem();
 };
 

@@ -171,17 +171,22 @@ IndexThread::IndexThread(engine::RunInputs inputs, engine::IndexState& state,
     : host_(std::make_shared<Host>(ui, std::move(display))) {
   thread_ = std::jthread(
       [host = host_, inputs = std::move(inputs), &state, services](std::stop_token stop) mutable {
-        host->SetStop(std::move(stop));
+        host->SetStop(stop);
         services.host = host.get();
+        services.stop = std::move(stop);
         host->Ended(engine::CreateIndex(inputs, state, services));
       });
 }
 
 IndexThread::~IndexThread() { Stop(); }
 
-void IndexThread::Stop() {
+void IndexThread::RequestStop() {
   host_->Close();
   thread_.request_stop();
+}
+
+void IndexThread::Stop() {
+  RequestStop();
   if (thread_.joinable()) thread_.join();
 }
 

@@ -40,8 +40,11 @@ class IndexThread {
   // Stop().
   ~IndexThread();
 
-  // Asks the run to end and waits until its thread has ended. Safe to call
-  // more than once, and after the run has ended.
+  // Asks the run to end, without waiting: from now on none of its tasks
+  // does anything on the UI thread. Safe to call more than once, and after
+  // the run has ended.
+  void RequestStop();
+  // RequestStop(), then waits until the run's thread has ended.
   void Stop();
 
  private:

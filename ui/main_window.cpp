@@ -176,6 +176,8 @@ bool MainWindow::OptionsLoaded() const { return options_ && !options_->Unloaded(
 void MainWindow::Unload() {
   if (unloaded_) return;
   unloaded_ = true;
+  // The run winds down while the options are stored.
+  if (run_) run_->RequestStop();
   if (options_) options_->Unload();
   if (run_) run_->Stop();
   context_.store->Sync();

@@ -5,13 +5,16 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "settings/memory_store.h"
 #include "settings/settings.h"
 #include "ui/core_test_support.h"
+#include "ui/hooked_file_system.h"
 #include "ui/options_window.h"
 #include "ui/text_elide.h"
 #include "ui/window_design.h"
@@ -435,6 +438,86 @@ TEST_F(MainWindowTest, ProgressShowsOnTheCurrentObjectLineCentredAndShortened) {
     EXPECT_EQ(label.rect.width, CountCodePoints(c.shown) * views.char_width);
     EXPECT_LE(std::abs(label.rect.left + label.rect.width / 2 - centre), 8) << c.text;
     EXPECT_GE(label.rect.left, 8);
+  }
+}
+
+// The names in a folder, without the tree below it.
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST_F(MainWindowTest, TheCloseBoxDuringARunWritesNothingAndLeavesNothing) {
+  // A flat folder of many files and a deep one, each with an earlier index.
+  // Smaller on Windows, where Wine makes files slowly and the test's own
+  // std::filesystem calls stop at MAX_PATH.
+  const bool posix = platform::PathSeparator() == '/';
+  const int files = posix ? 30000 : 3000, depth = posix ? 200 : 40;
+  const fs::path flat = MakeFolder("flat");
+  for (int i = 0; i < files; ++i) std::ofstream(flat / ("f" + std::to_string(i) + ".mp3"));
+  fs::path deep = MakeFolder("deep");
+  const fs::path deep_root = deep;
+  for (int i = 0; i < depth; ++i) {
+    deep /= "d" + std::to_string(i);
+    fs::create_directory(deep);
+    std::ofstream(deep / "x.mp3");
+  }
+  const std::string old_index = "old index\r\n\xff\r\n";
+  struct Case {
+    const char* name;
+    fs::path folder;
+    bool folders_only;
+    bool recursive;
+    int close_at_read;  // the walk's n-th folder read closes the window; 0: none
+    bool close_at_write;
+  };
+  const Case cases[] = {
+      {"flat, folders only, at the first read", flat, true, false, 1, false},
+      {"flat, files, while writing", flat, false, false, 0, true},
+      {"flat, folders only, while writing", flat, true, false, 0, true},
+      {"deep, at the 2nd read", deep_root, false, true, 2, false},
+      {"deep, well down", deep_root, false, true, depth * 3 / 5, false},
+      {"deep, folders only, while writing", deep_root, true, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path index = c.folder / ("(index) " + c.folder.filename().string() + ".txt");
+    std::ofstream(index, std::ios::binary) << old_index;
+    const std::set<std::string> before = Names(c.folder);
+    store.values.clear();
+
+    const auto window = Start(c.folder.string());
+    FakeView& view = View(*window);
+    const auto close = [&] {
+      view.Post([&] { view.CloseBox(); });
+      // Slow enough that the run cannot end before the close is handled.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    std::atomic<int> reads{0};
+    HookedFileSystem hooked(
+        [&](const std::string&) {
+          if (++reads == c.close_at_read) close();
+          if (c.close_at_read != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [&] {
+          if (c.close_at_write) close();
+        });
+    context.fs = &hooked;
+    if (c.folders_only) view.Click(kFoldersOption);
+    if (c.recursive) view.Click(kRecursiveCheck);
+    view.PressEnter();
+    ASSERT_TRUE(view.RunUntil([&] { return view.quits > 0; }));
+    context.fs = &platform::RealFileSystem();
+
+    EXPECT_EQ(view.quits, 1);
+    EXPECT_TRUE(views.messages.empty());  // no summary, no error
+    EXPECT_EQ(ReadFile(index), old_index);
+    EXPECT_EQ(Names(c.folder), before);  // no temporary left
+    EXPECT_NE(Stored("Mask0"), "<none>");
+    EXPECT_NE(Stored("AskOverwrite"), "<none>");
   }
 }
 

@@ -33,6 +33,7 @@
 #include "ui/options_window.h"
 #include "ui/qt_window_view.h"
 #include "ui/resources.h"
+#include "ui/translations.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
   };
   services.open_address = [](const std::string&) {};
   services.quit = [] { QCoreApplication::exit(0); };
+  // Qt's own texts in Russian, as the program shows them.
+  ui::InstallQtTranslations(app);
   QApplication::setWindowIcon(ui::ProgramIcon());
 
   bool ok = true;
@@ -125,7 +128,11 @@ int main(int argc, char** argv) {
   const std::unique_ptr<QFileDialog> picker =
       ui::MakeFolderDialog(&main_view, QStringLiteral("Выберите папку для индексирования"), folder);
   picker->show();
-  QApplication::processEvents();
+  // The picker lists the folder in the background, then sorts it.
+  for (int i = 0; i < 30; ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ok &= Save(*picker, out + QStringLiteral("/picker.png"));
   picker->hide();
 

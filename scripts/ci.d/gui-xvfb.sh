@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # End to end under a real X server: starts `vellorin FOLDER` as a user would,
 # presses Enter (OK), answers the summary box with Enter, and checks the index
-# file and the exit status. Starts its own Xvfb and leaves nothing behind.
+# file and the exit status. Then closes the window at random moments of runs
+# over a big flat folder and a deep one, and checks after each that the
+# program ended within CLOSE_LIMIT_MS, wrote nothing, left no temporary file,
+# kept the earlier index byte for byte and stored the options and the mask
+# history; it prints the close-to-end times (the aim is 100 ms; the limit
+# leaves room for a busy machine). Starts its own Xvfb and leaves nothing
+# behind.
+#   CLOSE_TRIES (default 4 per kind of run), CLOSE_LIMIT_MS (250), FLAT_FILES
+#   (300000), DEEP_LEVELS (1000), DEEP_FILES (300 in each)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin=${VELLORIN_BIN:-build/app/vellorin}
-if [ ! -x "$bin" ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build --target vellorin
+close_window=${VELLORIN_CLOSE_WINDOW:-build/ui/vellorin-close-window}
+if [ ! -x "$bin" ] || [ ! -x "$close_window" ]; then
+  [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --target vellorin vellorin-close-window
 fi
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tries=${CLOSE_TRIES:-4}
+flat_files=${FLAT_FILES:-300000}
+deep_levels=${DEEP_LEVELS:-1000}
+deep_files=${DEEP_FILES:-300}
+close_limit_ms=${CLOSE_LIMIT_MS:-250}
 
 fail() {
   echo "gui-xvfb: $*" >&2
@@ -27,20 +30,8 @@ fail() {
   exit 1
 }
 
-# A display number nobody uses.
-display=
-for n in $(seq 90 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-  sleep 0.1
-done
-[ -e "/tmp/.X11-unix/X${display#:}" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=$display
+source scripts/xvfb_session.sh
+start_xvfb 90
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
@@ -62,33 +53,42 @@ mkdir -p "$folder/Альбом"
 "$bin" "$folder" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-# Waits for a window whose name matches $1 and gives it the keyboard focus.
+# Waits for a window whose name matches $1, gives it the keyboard focus and
+# leaves its id in $window.
 focus_window() {
-  local id=
+  window=
   for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && break
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
     kill -0 "$app_pid" 2>/dev/null || fail "vellorin ended early: $(cat "$work/app.log")"
     sleep 0.1
   done
-  [ -n "$id" ] || fail "no window named like '$1'"
-  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+  [ -n "$window" ] || fail "no window named like '$1'"
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
   sleep 0.2
+}
+
+# reap: the status of the program that ended, in $status.
+reap() {
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=
+}
+# answer_summary: Enter on the summary box; the program must end then.
+answer_summary() {
+  focus_window '^Vellorin$'
+  xdotool key Return
+  for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "vellorin did not end after the summary"
+  reap
 }
 
 focus_window ' - Vellorin$'
 xdotool key Return
-focus_window '^Vellorin$'
-xdotool key Return
-
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "vellorin did not end after the summary"
-status=0
-wait "$app_pid" || status=$?
-app_pid=
+answer_summary
 [ "$status" -eq 0 ] || fail "vellorin ended with status $status: $(cat "$work/app.log")"
 
 index="$folder/(index) $name.txt"
@@ -101,6 +101,110 @@ head -c "$(stat -c %s "$work/expected")" "$index" | cmp -s - "$work/expected" ||
 grep -q 'deep.mp3' "$index" && fail "the subfolder was walked"
 grep -q '^Mask0=\*\.\*' "$XDG_CONFIG_HOME/Vellorin/Vellorin.ini" ||
   fail "mask history not stored: $(cat "$XDG_CONFIG_HOME/Vellorin/Vellorin.ini" 2>&1)"
-echo "gui-xvfb: index written through the window under $display:"
+echo "gui-xvfb: index written through the window under $DISPLAY:"
 sed "s/\r$/ [CR]/" "$index" | head -n 8
-echo "1 passed, 0 failed"
+
+# --- The close box at random moments of a run. ---
+flat=$work/flat
+mkdir -p "$flat"
+(cd "$flat" && seq -f 'f%06g.mp3' "$flat_files" | xargs touch)
+deep=$work/deep
+path=$deep
+for level in $(seq "$deep_levels"); do
+  path=$path/d
+  mkdir -p "$path"
+  (cd "$path" && seq -f "x$level-%g.mp3" "$deep_files" | xargs touch)
+done
+
+now_ms() { date +%s%3N; }
+# start FOLDER KEYS...: starts vellorin on FOLDER, waits for its window
+# (its id in $window) and types KEYS there; the last one starts the run.
+start() {
+  local folder=$1
+  shift
+  "$bin" "$folder" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  focus_window ' - Vellorin$'
+  xdotool key --window "$window" "$@"
+}
+
+ini=$XDG_CONFIG_HOME/Vellorin/Vellorin.ini
+close_ms=()
+# tree NAME FOLDER LISTED KEYS...: two runs to the summary (the shorter sets
+# the moments; the index must list LISTED, a pattern), then $tries runs closed
+# at random moments of the walk.
+tree() {
+  local name=$1 folder=$2 listed=$3
+  shift 3
+  local index="$folder/(index) $(basename "$folder").txt"
+  local run_ms= round started summary elapsed
+  for round in 1 2; do
+    rm -f "$index"
+    start "$folder" "$@"
+    started=$(now_ms)
+    summary=
+    while [ -z "$summary" ]; do
+      summary=$(xdotool search --onlyvisible --name '^Vellorin$' 2>/dev/null | head -n1 || true)
+      [ $(($(now_ms) - started)) -lt 30000 ] || fail "$name: no summary"
+    done
+    elapsed=$(($(now_ms) - started))
+    [ -z "$run_ms" ] || [ "$elapsed" -lt "$run_ms" ] && run_ms=$elapsed
+    answer_summary
+    [ -f "$index" ] || fail "$name: the full run wrote no index"
+    grep -q -- "$listed" "$index" || fail "$name: the index does not list $listed"
+  done
+  local try=0 late=0 delay_ms ms
+  while [ "$try" -lt "$tries" ]; do
+    printf 'earlier index of %s, try %d\r\n\xff\r\n' "$name" "$try" >"$index"
+    cp "$index" "$work/old-index"
+    ls -A "$folder" >"$work/before"
+    rm -f "$ini"
+    # Within the first half of the shortest full run: during the walk, with
+    # the index streamed to its temporary file. Not later: the file's final
+    # flush to the disk cannot be cut short, and the summary box blocks the
+    # window as every modal box does.
+    delay_ms=$((RANDOM % (run_ms / 2 + 1)))
+    start "$folder" "$@"
+    sleep "$(awk -v m="$delay_ms" 'BEGIN { print m / 1000 }')"
+    if ! ms=$("$close_window" "$window" "$app_pid" "$close_limit_ms"); then
+      # Where it is, for the failure below.
+      if command -v gdb >/dev/null && kill -0 "$app_pid" 2>/dev/null; then
+        gdb -p "$app_pid" -batch -ex 'thread apply all bt 12' >"$work/stacks" 2>&1 || true
+      fi
+      # Too late when the run has ended and its summary box is up: answer
+      # it, and try another moment.
+      summary=$(xdotool search --onlyvisible --name '^Vellorin$' 2>/dev/null | head -n1 || true)
+      [ -n "$summary" ] && [ "$late" -lt "$tries" ] ||
+        fail "$name, try $((try + 1)) (closed $delay_ms ms into the run): vellorin did not end" \
+          "within $close_limit_ms ms; its windows:" \
+          "$(xdotool search --onlyvisible --name . getwindowname %@ 2>&1 | xargs)" \
+          "$(sed -n '/^Thread 1 /,$p' "$work/stacks" 2>/dev/null | grep '^#' | cut -c1-150 | head -24)"
+      late=$((late + 1))
+      echo "gui-xvfb: $name: closed $delay_ms ms into the run, after its end; once more"
+      answer_summary
+      continue
+    fi
+    try=$((try + 1))
+    close_ms+=("$ms")
+    reap
+    [ "$status" -eq 0 ] || fail "$name, try $try: status $status: $(cat "$work/app.log")"
+    cmp -s "$index" "$work/old-index" ||
+      fail "$name, try $try (closed $delay_ms ms into the run): the earlier index changed"
+    ls -A "$folder" | cmp -s - "$work/before" ||
+      fail "$name, try $try: the folder changed: $(ls -A "$folder" | diff "$work/before" - | head)"
+    grep -q '^Mask0=' "$ini" && grep -q '^AskOverwrite=' "$ini" && grep -q '^Template=' "$ini" ||
+      fail "$name, try $try: options or mask history not stored: $(cat "$ini" 2>&1)"
+    echo "gui-xvfb: $name, try $try: closed $delay_ms ms into a $run_ms ms run, ended $ms ms later"
+  done
+}
+# Folders only (Tab to the option group, Down), then Enter: OK.
+tree "flat folder of $flat_files files, folders only" "$flat" 'Общий размер' \
+  Tab Tab Tab Tab Tab Tab Down Return
+tree "flat folder of $flat_files files, every file" "$flat" '^f000001\.mp3' Return
+# Subfolders walked (Tab, Tab, Space on the check box), then Enter.
+tree "$deep_levels folders deep, $deep_files files in each" "$deep" "x$deep_levels-1\\.mp3" \
+  Tab Tab space Return
+within=$(printf '%s\n' "${close_ms[@]}" | awk '$1 <= 100' | wc -l)
+echo "gui-xvfb: close box to the end of the program, ms: $(printf '%s\n' "${close_ms[@]}" | sort -n | xargs)" \
+  "($within of ${#close_ms[@]} within 100 ms)"
+echo "$((1 + 3 * tries)) passed, 0 failed"

@@ -7,7 +7,8 @@
 #   2. the installed vellorin.exe starts with a Cyrillic folder in quotes, as
 #      Explorer starts it, and keys typed into its window (mask, recursion,
 #      Enter) write the index, byte for byte the expected CP1251 file; Enter
-#      closes the summary; the mask is in the registry;
+#      closes the summary; the mask is in the registry; the installed
+#      vellorin-cli.exe writes the same index with the template stored there;
 #   3. the options window, opened with its button, creates the folder menu
 #      entry with the installed path and removes it again;
 #   4. msiexec /x uninstalls it and leaves the settings.
@@ -41,6 +42,8 @@ fi
 # The program's users run a Russian Windows: ANSI code page 1251, Russian
 # regional settings. Wine takes both from the locale.
 export LC_ALL=ru_RU.UTF-8
+locale -a 2>/dev/null | grep -qx 'ru_RU\.utf8' ||
+  { echo "wine.sh: the locale ru_RU.UTF-8 is not generated (Debian's locales-all has it)" >&2; exit 1; }
 export WINEDEBUG=-all
 export WINEPREFIX=$root/build-win64/wine-prefix
 # No Mono or Gecko installer during the prefix's creation, and no menu
@@ -81,6 +84,11 @@ quiet wineboot --init
 quiet wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
 # Every Windows has the folder shell key in the machine's classes.
 quiet wine reg add 'HKLM\Software\Classes\Directory\shell' /f
+# Windows' look where Wine's own differs: window frames drawn as Windows draws
+# them (by Wine, not by the window manager), and Windows' colour for links
+# (Wine's is light grey).
+quiet wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f
+quiet wine reg add 'HKCU\Control Panel\Colors' /v HotTrackingColor /d '0 102 204' /f
 echo "wine prefix ready in $(($(date +%s) - start)) s"
 
 configure() {  # build folder, toolchain
@@ -157,8 +165,10 @@ end_to_end() {  # build folder, installer architecture
 
   # 2. A run from the window. The template and the stored mask come from the
   # registry, as the options window would have stored them.
-  local tree=$work/tree-$arch folder
+  # The folder on drive C:, as a user's would be.
+  local tree=$WINEPREFIX/drive_c/$arch folder windows_folder="C:\\$arch\\Моя музыка"
   folder="$tree/Моя музыка"
+  rm -rf "$tree"
   mkdir -p "$folder/Рок"
   printf abc >"$folder/Песня.mp3"
   printf 12345 >"$folder/Рок/Соло.mp3"
@@ -174,9 +184,9 @@ end_to_end() {  # build folder, installer architecture
   } >"$work/settings.reg"
   quiet wine reg import "$(winpath "$work/settings.reg")"
   # The program as Explorer starts it: its path, and the folder in quotes.
-  wine "$program" "$(winpath "$folder")" </dev/null >>"$log" 2>&1 &
+  wine "$program" "$windows_folder" </dev/null >>"$log" 2>&1 &
   local pid=$! main
-  main=$(window '^Z:.*Моя музыка - Vellorin$')
+  main=$(window '^C:.*Моя музыка - Vellorin$')
   # Tab into the mask (its text selected), type one, tick the recursion.
   keys Tab
   xdotool type --delay 100 '*.mp3'
@@ -190,6 +200,10 @@ end_to_end() {  # build folder, installer architecture
   cmp "$work/expected" "$folder/(index) Моя музыка.txt"
   [ "$(registry_value 'HKCU\Software\Vellorin\1.0' Mask0)" = '*.mp3' ] ||
     { echo "wine.sh: $arch: Mask0 is not in the registry" >&2; return 1; }
+  # The installed vellorin-cli.exe takes the template stored in the registry.
+  rm "$folder/(index) Моя музыка.txt"
+  quiet wine "${program%.exe}-cli.exe" -q -r -m '*.mp3' "$windows_folder"
+  cmp "$work/expected" "$folder/(index) Моя музыка.txt"
 
   # 3. The options window: create the menu entry, then remove it.
   local command_key='HKCU\Software\Classes\Directory\shell\Vellorin\command'
@@ -232,6 +246,7 @@ end_to_end() {  # build folder, installer architecture
   fi
   [ "$(registry_value 'HKCU\Software\Vellorin\1.0' Mask0)" = '*.mp3' ] ||
     { echo "wine.sh: $arch: the uninstall took the settings" >&2; return 1; }
+  rm -rf "$tree"
   echo "wine.sh: $arch: installed, ran from the window, managed the menu entry, uninstalled"
 }
 

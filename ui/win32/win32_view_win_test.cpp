@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -309,19 +310,30 @@ struct BoxSeen {
   bool owned_by_window = false;
 };
 
-// A message box captioned "Vellorin" among a thread's windows, other than
-// the window itself.
-struct BoxSearch {
+// A dialog of a thread by its caption, other than the window itself (a
+// dialog too); tests in other processes show windows of that caption too.
+struct DialogSearch {
   HWND window;
-  HWND box = nullptr;
+  std::string caption;
+  HWND found = nullptr;
 };
 
-BOOL CALLBACK FindBox(HWND hwnd, LPARAM lparam) {
-  auto& search = *reinterpret_cast<BoxSearch*>(lparam);
-  if (hwnd == search.window || ClassName(hwnd) != "#32770" || TextOf(hwnd) != "Vellorin")
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM lparam) {
+  auto& search = *reinterpret_cast<DialogSearch*>(lparam);
+  if (hwnd == search.window || ClassName(hwnd) != "#32770" || TextOf(hwnd) != search.caption)
     return TRUE;
-  search.box = hwnd;
+  search.found = hwnd;
   return FALSE;
+}
+
+// Waits up to five seconds for the dialog that thread shows.
+HWND AwaitDialog(DWORD thread, HWND window, const std::string& caption) {
+  DialogSearch search{window, caption};
+  for (int i = 0; i < 500 && !search.found; ++i) {
+    EnumThreadWindows(thread, &FindDialog, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) Sleep(10);
+  }
+  return search.found;
 }
 
 TEST_F(ViewTest, AskShowsAMessageBoxWithTheFlagsCaptionAndDefaultButton) {
@@ -329,14 +341,7 @@ TEST_F(ViewTest, AskShowsAMessageBoxWithTheFlagsCaptionAndDefaultButton) {
   BoxSeen seen;
   const DWORD ui_thread = GetCurrentThreadId();
   std::thread answer([&] {
-    // The box of this thread (tests in other processes show windows of that
-    // caption too), and not the window, which is a dialog of that caption.
-    BoxSearch search{main_->Window()};
-    for (int i = 0; i < 500 && !search.box; ++i) {
-      EnumThreadWindows(ui_thread, &FindBox, reinterpret_cast<LPARAM>(&search));
-      if (!search.box) Sleep(10);
-    }
-    const HWND box = search.box;
+    const HWND box = AwaitDialog(ui_thread, main_->Window(), "Vellorin");
     if (!box) return;
     seen.text = TextOf(GetDlgItem(box, 0xFFFF));
     seen.yes = TextOf(GetDlgItem(box, IDYES));
@@ -362,6 +367,25 @@ TEST_F(ViewTest, AskShowsAMessageBoxWithTheFlagsCaptionAndDefaultButton) {
     EXPECT_EQ(seen.yes, "Да");
     EXPECT_EQ(seen.no, "Нет");
   }
+}
+
+TEST_F(ViewTest, PickerIsCaptionedWithThePromptAndCancelChoosesNothing) {
+  main_->Show();
+  wchar_t temp[MAX_PATH + 1];
+  ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  const std::string prompt = "Выберите папку для индексирования";
+  const DWORD ui_thread = GetCurrentThreadId();
+  bool shown = false;
+  std::thread answer([&] {
+    const HWND picker = AwaitDialog(ui_thread, main_->Window(), prompt);
+    if (!picker) return;
+    shown = true;
+    PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+  });
+  const std::optional<std::string> chosen = main_->PickFolder(prompt, Narrow(temp));
+  answer.join();
+  EXPECT_TRUE(shown) << "no picker captioned with the prompt";
+  EXPECT_EQ(chosen, std::nullopt);
 }
 
 }  // namespace
