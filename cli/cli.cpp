@@ -48,8 +48,11 @@ std::string Usage(bool has_store, const std::string& store_location) {
       "5 standard output could not be written; 128+N ended by signal N (HUP, INT,\n"
       "TERM...), the earlier index kept.\n"
       "\n";
-  const std::string built_in =
-      "\"" + std::string(settings::kDefaultFilePattern) + "\", the built-in template and no";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal prepended to a temporary string.
+  std::string built_in = "\"";
+  built_in += settings::kDefaultFilePattern;
+  built_in += "\", the built-in template and no";
   if (!has_store) {
     text += "This build has no settings store: -o, -t and --ask default to " + built_in + ".\n";
   } else {

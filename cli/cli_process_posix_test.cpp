@@ -433,7 +433,11 @@ TEST_F(CliProcessTest, AHostileNameOnATerminalIsShownEscaped) {
   const fs::path folder = base_ / "evil\x1b]2;PWNED\x07";
   fs::create_directories(folder);
   FillFolder(0);
-  for (int i = 0; i < 2000; ++i) WriteFile(folder / ("f" + std::to_string(i) + ".mp3"), "x");
+  // Names appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+  // on a literal prepended to a temporary string.
+  for (int i = 0; i < 2000; ++i) {
+    WriteFile(folder / std::string("f").append(std::to_string(i)).append(".mp3"), "x");
+  }
   WriteFile(folder / "index.txt", "old");
   for (const auto& [answer, status] : {std::pair{"--ask", 3}, {"-y", 0}}) {
     SCOPED_TRACE(answer);

@@ -14,8 +14,14 @@ namespace {
 
 // Marks every piece it is given, so the test sees where the text was cut; a
 // piece that is not whole UTF-8 shows as "<broken>".
+// (Appended piece by piece: GCC 12 at -O3 warns falsely, -Wrestrict, on a
+// literal prepended to a temporary string.)
 std::string Bracket(std::string_view utf8) {
-  return IsValidUtf8(utf8) ? "[" + std::string(utf8) + "]" : "<broken>";
+  if (!IsValidUtf8(utf8)) return "<broken>";
+  std::string bracketed = "[";
+  bracketed += utf8;
+  bracketed += ']';
+  return bracketed;
 }
 
 TEST(CompleteUtf8PrefixTest, StopsBeforeAnUnfinishedCharacterOnly) {
@@ -52,8 +58,8 @@ TEST(EncodingStreambufTest, PassesWholeCharactersOn) {
 
   // 3000 two-byte letters after one ASCII byte: the limit falls inside a
   // character, which waits for the flush.
-  const std::string long_text = "x" + [] {
-    std::string letters;
+  const std::string long_text = [] {
+    std::string letters = "x";
     for (int i = 0; i < 3000; ++i) letters += "я";
     return letters;
   }();

@@ -189,13 +189,21 @@ TEST_F(FileKeyStoreTest, KeysDeeperThanTheRegistryAllowsAreRefused) {
     for (std::size_t i = 1; i < levels; ++i) text += "\\a";
     return text;
   };
+  // Its section line, appended piece by piece: GCC 12 at -O3 warns falsely
+  // (-Wrestrict) on a literal prepended to a temporary string.
+  const auto section = [&path](std::size_t levels) {
+    std::string text = "[";
+    text += path(levels);
+    text += "]\n";
+    return text;
+  };
   for (std::size_t levels : {std::size_t(513), std::size_t(200000)}) {
-    WriteText(file_, "[" + path(levels) + "]\n@=\"deep\"\n");
+    WriteText(file_, section(levels) + "@=\"deep\"\n");
     FileKeyStore keys(file_, {"Directory\\shell"});
     EXPECT_TRUE(keys.damaged()) << levels;
     EXPECT_FALSE(Exists(keys, "a")) << levels;
   }
-  WriteText(file_, "[" + path(512) + "]\n@=\"deepest\"\n");
+  WriteText(file_, section(512) + "@=\"deepest\"\n");
   FileKeyStore keys(file_);
   EXPECT_FALSE(keys.damaged());
   EXPECT_EQ(Query(keys, path(512)), "deepest");

@@ -457,11 +457,15 @@ TEST_F(MainWindowTest, TheCloseBoxDuringARunWritesNothingAndLeavesNothing) {
   const bool posix = platform::PathSeparator() == '/';
   const int files = posix ? 30000 : 3000, depth = posix ? 200 : 40;
   const fs::path flat = MakeFolder("flat");
-  for (int i = 0; i < files; ++i) std::ofstream(flat / ("f" + std::to_string(i) + ".mp3"));
+  // Names appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+  // on a literal prepended to a temporary string.
+  for (int i = 0; i < files; ++i) {
+    std::ofstream(flat / std::string("f").append(std::to_string(i)).append(".mp3"));
+  }
   fs::path deep = MakeFolder("deep");
   const fs::path deep_root = deep;
   for (int i = 0; i < depth; ++i) {
-    deep /= "d" + std::to_string(i);
+    deep /= std::string("d").append(std::to_string(i));
     fs::create_directory(deep);
     std::ofstream(deep / "x.mp3");
   }
