@@ -137,6 +137,10 @@ class CliProcessTest : public ::testing::Test {
       dup2(in_fd, 0);
       dup2(launch.terminal ? slave : out_fd, 1);
       dup2(launch.terminal ? slave : err_fd, 2);
+      // The signals the tests send reach the program as from a terminal, even
+      // when the tests themselves run where they are ignored (a background
+      // job), which the program would rightly go on ignoring.
+      for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) signal(signal_number, SIG_DFL);
       std::vector<char*> argv{const_cast<char*>(VELLORIN_CLI)};
       for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
