@@ -134,6 +134,20 @@ TEST_F(CreateIndexTest, FolderNameHoldingTheEntryCodeMakesAnEntryLine) {
   EXPECT_EQ(fs.Content("/x%0/(index) x%0.txt"), "xa.txt\r\nxb.txt\r\n");
 }
 
+// Totals past 2^63 bytes (sparse files make them cheap) stay exact and
+// positive, in the folders' sums too.
+TEST_F(CreateIndexTest, TotalsPastSixtyThreeBitsAreExact) {
+  fs.AddFolder("/huge");
+  const std::int64_t four_eib = std::int64_t(1) << 62;
+  fs.AddFile("/huge/a.mp3", four_eib);
+  fs.AddFile("/huge/b.mp3", four_eib);
+  fs.AddFile("/huge/sub/c.mp3", four_eib);
+  inputs.folder = Native("/huge");
+  inputs.template_text = "%8";
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content("/huge/(index) huge.txt"), Out("13 835 058 055 282 163 712 байт\r\n"));
+}
+
 TEST_F(CreateIndexTest, EmptyFolderDropsEntryLines) {
   fs.AddFolder("/empty");
   inputs.folder = Native("/empty");
