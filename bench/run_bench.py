@@ -90,15 +90,15 @@ class Runner:
         self.all_cpus = sorted(os.sched_getaffinity(0))
         self.env = dict(os.environ, LC_ALL="C.UTF-8")
 
-    def cpu_set(self, spec):
-        if spec == "all":
+    def cpu_set(self, cpu_list):
+        if cpu_list == "all":
             return set(self.all_cpus)
         cpus = set()
-        for part in spec.split(","):
+        for part in cpu_list.split(","):
             first, _, last = part.partition("-")
             cpus.update(range(int(first), int(last or first) + 1))
         if not cpus <= set(self.all_cpus):
-            raise ValueError(f"CPU set {spec} is not within the CPUs this runner may use")
+            raise ValueError(f"CPU set {cpu_list} is not within the CPUs this runner may use")
         return cpus
 
     def run(self, argv, cpus, cwd=None, capture=False):
@@ -222,7 +222,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="run_bench.") as scratch:
         runner = Runner(scratch)
         try:
-            cpu_sets = [(spec, runner.cpu_set(spec)) for spec in args.cpus.split()]
+            cpu_sets = [(cpu_list, runner.cpu_set(cpu_list)) for cpu_list in args.cpus.split()]
         except ValueError as error:
             parser.error(str(error))
         trees = [Tree(root, runner, cli) for root in args.trees]
@@ -254,23 +254,23 @@ def measure(args, runner, trees, cpu_sets, fd, cli):
                 faults.append(f"{tree.label}: fd lists {len(fd_names)} names, find {len(find_names)}")
 
     commands = ["cli", "find"] + (["fd"] if fd else [])
-    times = {}   # (tree, cpu spec, command) -> [seconds]
-    peaks = {}   # (tree, cpu spec) -> [bytes] of the CLI
+    times = {}   # (tree, cpu cpu_list, command) -> [seconds]
+    peaks = {}   # (tree, cpu cpu_list) -> [bytes] of the CLI
     for round_no in range(args.runs):
         for tree in trees:
-            for spec, cpus in cpu_sets:
+            for cpu_list, cpus in cpu_sets:
                 shift = round_no % len(commands)
                 for name in commands[shift:] + commands[:shift]:
                     if name == "cli":
                         wall, rss, _, _ = tree.run_cli(cpus)
                         tree.index.unlink()
-                        peaks.setdefault((tree.label, spec), []).append(rss)
+                        peaks.setdefault((tree.label, cpu_list), []).append(rss)
                     elif name == "find":
                         wall, _ = runner.run(
                             ["find", tree.root, "-iname", MASK, "-printf", "%s %P\\n"], cpus)
                     else:
                         wall, _ = runner.run([fd, "-u", "-i", "-g", MASK], cpus, cwd=tree.root)
-                    times.setdefault((tree.label, spec, name), []).append(wall)
+                    times.setdefault((tree.label, cpu_list, name), []).append(wall)
 
     memory = []
     for root in args.memory:
@@ -289,8 +289,8 @@ def measure(args, runner, trees, cpu_sets, fd, cli):
 
 
 def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, loads):
-    def ratio(tree, spec, name):
-        pairs = zip(times[(tree, spec, name)], times[(tree, spec, "find")])
+    def ratio(tree, cpu_list, name):
+        pairs = zip(times[(tree, cpu_list, name)], times[(tree, cpu_list, "find")])
         return statistics.median(t / f for t, f in pairs)
 
     print(f"cli:   {cli}")
@@ -310,21 +310,21 @@ def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults,
     print("| CPUs | command | " + " | ".join(labels) + " |")
     print("|---|---|" + "---|" * len(labels))
     verdicts = []
-    for spec, cpus in cpu_sets:
-        shown = f"{len(cpus)} (all)" if spec == "all" else f"{len(cpus)} (`taskset -c {spec}`)"
+    for cpu_list, cpus in cpu_sets:
+        shown = f"{len(cpus)} (all)" if cpu_list == "all" else f"{len(cpus)} (`taskset -c {cpu_list}`)"
         for name in commands:
             cells = []
             for tree in trees:
-                median = statistics.median(times[(tree.label, spec, name)])
+                median = statistics.median(times[(tree.label, cpu_list, name)])
                 if name == "find":
                     cells.append(f"{median:.3f} s")
                     continue
-                r = ratio(tree.label, spec, name)
+                r = ratio(tree.label, cpu_list, name)
                 cell = f"{r:.3f} × find ({median:.3f} s)"
                 if name == "cli":
                     target = speed_target(len(cpus), sizes[tree.label][0])
                     verdict = "PASS" if r <= target else "FAIL"
-                    cell += f", peak {max(peaks[(tree.label, spec)]) / MIB:.1f} MiB"
+                    cell += f", peak {max(peaks[(tree.label, cpu_list)]) / MIB:.1f} MiB"
                     verdicts.append(f"{verdict}  speed: {tree.label} on {shown}: {r:.4f} "
                                     f"{'<=' if r <= target else '>'} {target}")
                 cells.append(cell)
