@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +266,47 @@ TEST_F(RealFolderTest, CanOpenForReadingFilesOnly) {
 
 namespace vellorin::platform {
 namespace {
+
+// Folders whose paths cross PATH_MAX are opened a piece at a time, each piece
+// short enough for one call wherever the separators fall: a chain of
+// one-letter folders below a top of either parity puts a separator at every
+// position in turn.
+TEST(RealFolderDepthTest, PathsAroundPathMaxAreReadWhereverTheSeparatorsFall) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  for (const std::string top : {"a", "ab"}) {
+    ASSERT_EQ(mkdir(tree.Path(top).c_str(), 0755), 0);
+    std::string path = tree.Path(top) + "/";
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int levels = 0;
+    while (path.size() < PATH_MAX + 64) {
+      ASSERT_EQ(mkdirat(fd, "x", 0755), 0);
+      const int next = openat(fd, "x", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ASSERT_GE(next, 0);
+      close(fd);
+      fd = next;
+      ++levels;
+      path += "x/";
+      ASSERT_EQ(mkdirat(fd, "y", 0755), 0);  // what the level's read must find
+      if (path.size() + 64 < PATH_MAX) continue;
+      const FolderRead read = RealFileSystem().ReadFolder(path, nullptr);
+      EXPECT_FALSE(read.error) << path.size() << " bytes: " << read.error.description;
+      EXPECT_EQ(NamesOf(read), (std::vector<NameKind>{{"y", EntryKind::kDirectory}}))
+          << path.size() << " bytes";
+    }
+    // Removed from the bottom up: too deep for the tree's own clean-up.
+    for (; levels > 0; --levels) {
+      EXPECT_EQ(unlinkat(fd, "y", AT_REMOVEDIR), 0);
+      const int up = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      close(fd);
+      ASSERT_GE(up, 0);
+      fd = up;
+      EXPECT_EQ(unlinkat(fd, "x", AT_REMOVEDIR), 0);
+    }
+    close(fd);
+  }
+}
 
 // The scratch file reads back what was written, and never shows in the
 // folder: not while it is open, not after.
