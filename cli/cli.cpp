@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <system_error>
@@ -74,11 +75,13 @@ std::string NormaliseLineEnds(const std::string& text) {
   return out;
 }
 
-// Reads all of stream; false on a read error.
+// Reads all of stream; false on a read error. The pieces go through the
+// heap: the program must run on a small stack.
 bool ReadAll(std::istream& stream, std::string* text) {
-  char chunk[65536];
-  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
-    text->append(chunk, static_cast<std::size_t>(stream.gcount()));
+  constexpr std::size_t kChunk = 65536;
+  const std::unique_ptr<char[]> chunk(new char[kChunk]);
+  while (stream.read(chunk.get(), kChunk) || stream.gcount() > 0) {
+    text->append(chunk.get(), static_cast<std::size_t>(stream.gcount()));
   }
   return !stream.bad();
 }
@@ -141,7 +144,14 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
   // The stored options of the windowed program are the defaults; the CLI
   // never writes them.
   settings::IndexOptions options = settings::DefaultIndexOptions();
-  if (env.store) options = settings::LoadIndexOptions(*env.store, options);
+  if (env.store) {
+    options = settings::LoadIndexOptions(*env.store, options);
+    if (env.store->TooLargeToRead()) {
+      err << "vellorin-cli: не удалось прочитать сохранённые настройки \""
+          << ShownName(env.store->Location(), env.err_is_terminal)
+          << "\" (файл слишком велик), используются настройки по умолчанию\n";
+    }
+  }
 
   // Texts typed by the user are in the locale's codeset; the folder stays
   // the bytes it was given as.

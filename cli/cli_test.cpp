@@ -235,5 +235,24 @@ TEST(CliTest, StoredOptionsAreTheDefaultsAndAreNeverWritten) {
   EXPECT_EQ(store.writes, 0);
 }
 
+// A store too large to read gives the built-in defaults, and a run says so
+// once; a store read in full says nothing.
+TEST(CliTest, AStoreTooLargeToReadIsNamedOnce) {
+  platform::FakeFileSystem fake;
+  fake.AddFile(kM + "/a.mp3", 1);
+  settings::MemoryStore store;
+  store.location = "/home/u/.config/Vellorin/Vellorin.ini";
+  for (bool too_large : {false, true}) {
+    store.too_large = too_large;
+    const CliResult run = Invoke({"-q", "-o", "i.txt", kM}, fake, &store);
+    EXPECT_EQ(run.status, kExitCompleted);
+    EXPECT_EQ(run.err, too_large ? "vellorin-cli: не удалось прочитать сохранённые настройки "
+                                   "\"/home/u/.config/Vellorin/Vellorin.ini\" (файл слишком "
+                                   "велик), используются настройки по умолчанию\n"
+                                 : "");
+  }
+  EXPECT_EQ(Invoke({"--help"}, fake, &store).err, "");
+}
+
 }  // namespace
 }  // namespace vellorin::cli
