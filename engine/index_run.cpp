@@ -8,6 +8,7 @@
 #include "engine/indexer.h"
 #include "engine/parse.h"
 #include "platform/encoding.h"
+#include "platform/scratch_file.h"
 
 namespace vellorin::engine {
 
@@ -316,10 +317,7 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
   ChunkWriter<platform::ScratchFile> store(services.stop);
   IndexSink sink(plan, out, store, [&] {
     file = fs.OpenForOutput(path, &open_error);
-    if (file && plan.store) {
-      scratch = fs.OpenScratch(folder, &open_error);
-      if (!scratch) file.reset();
-    }
+    if (file && plan.store) scratch = platform::OpenScratchWherever(fs, folder);
     out.Attach(file.get());
     store.Attach(scratch.get());
     for (const std::string& line : plan.head) {

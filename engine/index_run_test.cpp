@@ -8,6 +8,7 @@
 #include "engine/test_host.h"
 #include "platform/encoding.h"
 #include "platform/fake_file_system.h"
+#include "platform/file_system.h"
 
 namespace vellorin::engine {
 namespace {
@@ -289,16 +290,26 @@ TEST_F(CreateIndexTest, StopWhileTheIndexIsSyncedKeepsTheEarlierIndex) {
   EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(CreateIndexTest, ScratchFileThatCannotBeOpenedIsAFileError) {
-  fs.AddFile(kIndex, 3, "old");
+// The entries' scratch file is made where the program may make one: in the
+// folder, else in the temporary folder, else in memory. The index is the same
+// each way.
+TEST_F(CreateIndexTest, ScratchFileIsMadeWhereverTheProgramMay) {
+  const std::string folder = AddBackslash(Native("/music"));
+  const std::string temporary = platform::TemporaryFolder();
+  fs.AddFolder(temporary);
+  inputs.recursive = false;
   inputs.template_text = "%9\r\n%0";
-  fs.FailOpenScratch(ErrorFromCode(ENOSPC));
-  EXPECT_EQ(Run(), IndexOutcome::kFileError);
-  EXPECT_TRUE(fs.Content(kIndex) == "old");
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text,
-            "Ошибка работы с файлом индекса: " + ErrorFromCode(ENOSPC).description);
-  EXPECT_EQ(state.file_count, 4) << "the walk ran and counted";
+  // Each round, one place more refuses.
+  const std::vector<std::string> used[] = {{folder}, {folder, temporary}, {folder, temporary}};
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) fs.FailOpenScratch(ErrorFromCode(EACCES), folder);
+    if (round == 2) fs.FailOpenScratch(ErrorFromCode(EACCES), temporary);
+    state = IndexState{};
+    ASSERT_EQ(Run(), IndexOutcome::kCompleted) << round;
+    EXPECT_EQ(fs.Content(kIndex), Out("1\r\nintro.mp3\r\n")) << round;
+    EXPECT_EQ(fs.ScratchFolders(), used[round]) << round;
+    EXPECT_EQ(fs.ScratchFilesOpen(), 0);
+  }
 }
 
 TEST_F(CreateIndexTest, CountersAreNotResetByTheRun) {

@@ -226,6 +226,26 @@ TEST(IndexFolderTest, LinkBackToAnAncestorIsListedButNotEntered) {
   }
 }
 
+// Links up out of the root are listed and counted but not entered: to a
+// folder above it on the disk, to the top of the file system, and to a folder
+// above it on the path it was given by, which the root is reached through.
+TEST(IndexFolderTest, LinksToTheFoldersTheRootLiesInAreNotEntered) {
+  FakeFileSystem fs;
+  fs.AddFile("/data/real/in.mp3", 1);
+  fs.AddFile("/data/out.mp3", 2);
+  fs.AddFile("/home/u/notes.mp3", 3);
+  fs.AddFolderLink("/home/u/proj", "/data/real");
+  fs.AddFolderLink("/data/real/sub/up", "/data");
+  fs.AddFolderLink("/data/real/sub/top", "/");
+  fs.AddFolderLink("/data/real/sub/home", "/home/u");
+  for (unsigned threads : {0u, 2u}) {
+    WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", threads, "/home/u/proj/");
+    EXPECT_EQ(walk.entries, Native(Strings{"in.mp3"})) << threads;
+    EXPECT_EQ(walk.folders, 4) << "sub and its three links";
+    EXPECT_TRUE(walk.host.messages.empty());
+  }
+}
+
 // A folder reached through a link is entered once: a second link to it, or
 // a link from inside it to a folder entered through a link before, is listed
 // and counted but not entered.

@@ -92,9 +92,10 @@ class Walk {
   // Starts the walk of a folder read: pushes its frame.
   void Enter(std::string folder, ReadAhead::Taken taken, bool in_link);
   // Whether a subfolder of the top folder is entered (see docs/walk-rules.md):
-  // not when it loops back, nor when it is reached through a link (or lies
-  // below such a folder) and was entered that way before, nor when a link
-  // leads off the root's file system.
+  // not when it loops back, nor when it is the root or one of the folders the
+  // root lies in, nor when it is reached through a link (or lies below such a
+  // folder) and was entered that way before, nor when a link leads off the
+  // root's file system.
   bool MayEnter(const ReadAhead::Ticket& job, const ReadAhead::Taken* taken, bool in_link);
   // Ends the top folder's walk on error; the failure is the next event.
   void Fail(platform::Error error);
@@ -109,6 +110,8 @@ class Walk {
   ReadAhead reads_;
   std::vector<Frame> stack_;
   std::uint64_t root_device_ = 0;
+  // The root and every folder it lies in, taken as the walk starts.
+  std::unordered_set<platform::DirId, DirIdHash> enclosing_;
   // The folders entered through links, or below a folder entered so.
   std::unordered_set<platform::DirId, DirIdHash> linked_;
   Total total_;

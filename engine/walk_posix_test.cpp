@@ -78,6 +78,31 @@ TEST(WalkPosixTest, EveryWalkEndsWhateverTheLinks) {
   }
 }
 
+// Links that lead up out of the root are listed, counted and not entered:
+// to its parent, to a folder further up, to "/", and to a folder above it on
+// the path it was given by (the root is reached through a link to it).
+TEST(WalkPosixTest, LinksUpOutOfTheRootAreNotEntered) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  for (const char* dir : {"top", "top/t", "top/t/sub", "via"}) {
+    ASSERT_EQ(mkdir(tree.Path(dir).c_str(), 0755), 0) << dir;
+  }
+  tree.Write("top/outside.mp3", "1");
+  tree.Write("via/beside.mp3", "2");
+  tree.Write("top/t/in.mp3", "3");
+  ASSERT_EQ(symlink("../top/t", tree.Path("via/t").c_str()), 0);
+  for (const auto& [name, target] :
+       {std::pair{"parent", ".."}, {"up", "../.."}, {"slash", "/"}, {"via", "../../../via"}}) {
+    ASSERT_EQ(symlink(target, tree.Path(std::string("top/t/sub/") + name).c_str()), 0) << name;
+  }
+  for (unsigned threads : {0u, 4u}) {
+    const Result walk = WalkReal(tree.Path("via/t/"), IndexMode::kFilesByMask, threads);
+    EXPECT_EQ(walk.entries, Strings{"in.mp3"}) << threads;
+    EXPECT_EQ(walk.state.folder_count, 5) << "sub and its four links";
+    EXPECT_TRUE(walk.host.messages.empty());
+  }
+}
+
 // A tree deeper than a path may be long is walked to the bottom.
 TEST(WalkPosixTest, DepthHasNoPathLengthLimit) {
   TempTree tree;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/mask.h"
+#include "platform/scratch_file.h"
 
 namespace vellorin::platform {
 
@@ -189,6 +190,24 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
   return read;
 }
 
+std::vector<DirId> FakeFileSystem::EnclosingFolders(const std::string& dir) {
+  std::lock_guard lock(mutex_);
+  std::vector<DirId> ids;
+  // Every folder of the path as given, then every folder of the path it
+  // resolves to (the one the disk has above it).
+  const auto add_prefixes = [&](const std::string& path) {
+    for (std::size_t end = 1; end <= path.size(); end = path.find('/', end + 1)) {
+      if (const Node* node = Find(path.substr(0, end))) ids.push_back(DirId{1, node->inode});
+      if (end == path.size() || end == std::string::npos) break;
+    }
+  };
+  std::string resolved;
+  if (!Find(dir, &resolved)) return ids;
+  add_prefixes(Strip(dir));
+  add_prefixes(resolved);
+  return ids;
+}
+
 Attributes FakeFileSystem::GetAttributes(const std::string& path) {
   std::lock_guard lock(mutex_);
   Attributes attributes;
@@ -282,6 +301,7 @@ std::unique_ptr<OutputFile> FakeFileSystem::OpenForOutput(const std::string& pat
 
 namespace vellorin::platform {
 
+// A scratch file in memory that the fake counts while it is open.
 class FakeFileSystem::Scratch : public ScratchFile {
  public:
   explicit Scratch(FakeFileSystem& fs) : fs_(fs) {}
@@ -289,29 +309,23 @@ class FakeFileSystem::Scratch : public ScratchFile {
     std::lock_guard lock(fs_.mutex_);
     --fs_.scratch_open_;
   }
-  Error Write(std::string_view bytes) override {
-    data_.append(bytes);
-    return {};
-  }
-  Error Rewind() override {
-    read_at_ = 0;
-    return {};
-  }
-  Error Read(std::string* out, std::size_t max) override {
-    out->assign(data_, read_at_, max);
-    read_at_ += out->size();
-    return {};
-  }
+  Error Write(std::string_view bytes) override { return data_->Write(bytes); }
+  Error Rewind() override { return data_->Rewind(); }
+  Error Read(std::string* out, std::size_t max) override { return data_->Read(out, max); }
 
  private:
   FakeFileSystem& fs_;
-  std::string data_;
-  std::size_t read_at_ = 0;
+  std::unique_ptr<ScratchFile> data_ = MemoryScratch();
 };
 
-void FakeFileSystem::FailOpenScratch(Error error) {
+void FakeFileSystem::FailOpenScratch(Error error, const std::string& folder) {
   std::lock_guard lock(mutex_);
-  scratch_failure_ = std::move(error);
+  scratch_failures_[folder.empty() ? std::string() : Strip(folder)] = std::move(error);
+}
+
+std::vector<std::string> FakeFileSystem::ScratchFolders() const {
+  std::lock_guard lock(mutex_);
+  return scratch_folders_;
 }
 
 int FakeFileSystem::ScratchFilesOpened() const {
@@ -326,9 +340,11 @@ int FakeFileSystem::ScratchFilesOpen() const {
 
 std::unique_ptr<ScratchFile> FakeFileSystem::OpenScratch(const std::string& folder, Error* error) {
   std::lock_guard lock(mutex_);
-  if (scratch_failure_) {
-    *error = scratch_failure_;
-    return nullptr;
+  for (const std::string& failing : {std::string(), Strip(folder)}) {
+    if (auto it = scratch_failures_.find(failing); it != scratch_failures_.end()) {
+      *error = it->second;
+      return nullptr;
+    }
   }
   const Node* node = Find(folder);
   if (!node || !node->is_folder) {
@@ -337,6 +353,7 @@ std::unique_ptr<ScratchFile> FakeFileSystem::OpenScratch(const std::string& fold
   }
   ++scratch_opened_;
   ++scratch_open_;
+  scratch_folders_.push_back(folder);
   return std::make_unique<Scratch>(*this);
 }
 

@@ -43,8 +43,8 @@ class FakeFileSystem : public FileSystem {
   // Calls on_sync when an output file is synced before its commit, as if the
   // disk took that long (a test requests a stop there).
   void OnSync(std::function<void()> on_sync);
-  // Opening a scratch file fails.
-  void FailOpenScratch(Error error);
+  // Opening a scratch file in folder fails; in every folder when folder is "".
+  void FailOpenScratch(Error error, const std::string& folder = "");
 
   // The content of a file (as added or as committed), if it exists.
   std::optional<std::string> Content(const std::string& path) const;
@@ -55,10 +55,13 @@ class FakeFileSystem : public FileSystem {
   // Scratch files opened so far, and how many of them are still open.
   int ScratchFilesOpened() const;
   int ScratchFilesOpen() const;
+  // The folders they were opened in, in order, as OpenScratch was given them.
+  std::vector<std::string> ScratchFolders() const;
 
   using FileSystem::ReadFolder;
   FolderRead ReadFolder(const std::string& dir, const std::string* mask,
                         const std::stop_token& stop) override;
+  std::vector<DirId> EnclosingFolders(const std::string& dir) override;
   Attributes GetAttributes(const std::string& path) override;
   Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
@@ -93,7 +96,8 @@ class FakeFileSystem : public FileSystem {
   std::optional<std::pair<std::size_t, Error>> write_failure_;
   Error commit_failure_;
   std::function<void()> on_sync_;
-  Error scratch_failure_;
+  std::map<std::string, Error> scratch_failures_;  // by folder; "": every folder
+  std::vector<std::string> scratch_folders_;
   int scratch_opened_ = 0;
   int scratch_open_ = 0;
 };

@@ -144,6 +144,12 @@ class FileSystem {
     return ReadFolder(dir, mask, std::stop_token());
   }
 
+  // The identities of the folders dir lies in, dir itself included: each
+  // folder its path names (links followed) and each folder above it on the
+  // disk, up to the root of the file system. Those that cannot be had are
+  // left out; an entry may come twice.
+  virtual std::vector<DirId> EnclosingFolders(const std::string& dir) = 0;
+
   // Attributes of a path (links followed).
   virtual Attributes GetAttributes(const std::string& path) = 0;
 
@@ -173,5 +179,10 @@ FileSystem& RealFileSystem();
 
 // The folder separator of the platform ("/" on POSIX, "\\" on Windows).
 char PathSeparator();
+
+// The folder for temporary files, ending in the separator: $TMPDIR when it
+// is an absolute path, else "/tmp/" (POSIX); the user's temporary folder, or
+// "" when the system names none (Windows).
+std::string TemporaryFolder();
 
 }  // namespace vellorin::platform

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -166,6 +167,7 @@ class PosixFileSystem : public FileSystem {
   using FileSystem::ReadFolder;
   FolderRead ReadFolder(const std::string& dir, const std::string* mask,
                         const std::stop_token& stop) override;
+  std::vector<DirId> EnclosingFolders(const std::string& dir) override;
   Attributes GetAttributes(const std::string& path) override;
   Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
@@ -337,6 +339,49 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
   return read;
 }
 
+// Adds the identity of the open folder fd and of each folder above it on the
+// disk, up to the root (whose ".." is itself). Takes fd.
+void AddFoldersUp(int fd, std::vector<DirId>* ids) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  struct stat st;
+  DirId last{};
+  for (bool first = true; fd >= 0 && fstat(fd, &st) == 0; first = false) {
+    if (!first && IdOf(st) == last) break;
+    last = IdOf(st);
+    ids->push_back(last);
+    const int up = openat(fd, "..", kFlags);
+    close(fd);
+    fd = up;
+  }
+  if (fd >= 0) close(fd);
+}
+
+std::vector<DirId> PosixFileSystem::EnclosingFolders(const std::string& dir) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  std::vector<DirId> ids;
+  // Down the path as given, one name at a time (links followed), from the
+  // root or from the working folder and what lies above it.
+  const bool absolute = !dir.empty() && dir[0] == '/';
+  int fd = open(absolute ? "/" : ".", kFlags);
+  if (fd < 0) return ids;
+  AddFoldersUp(fcntl(fd, F_DUPFD_CLOEXEC, 0), &ids);
+  struct stat st;
+  for (std::size_t start = 0; fd >= 0 && start < dir.size();) {
+    std::size_t end = dir.find('/', start);
+    if (end == std::string::npos) end = dir.size();
+    if (end > start) {
+      const int next = openat(fd, dir.substr(start, end - start).c_str(), kFlags);
+      close(fd);
+      fd = next;
+      if (fd >= 0 && fstat(fd, &st) == 0) ids.push_back(IdOf(st));
+    }
+    start = end + 1;
+  }
+  // Up from where the path leads: the folders the disk has above it.
+  if (fd >= 0) AddFoldersUp(fd, &ids);
+  return ids;
+}
+
 Attributes PosixFileSystem::GetAttributes(const std::string& path) {
   Attributes attributes;
   struct stat st;
@@ -386,5 +431,12 @@ FileSystem& RealFileSystem() {
 }
 
 char PathSeparator() { return '/'; }
+
+std::string TemporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string folder = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
 
 }  // namespace vellorin::platform

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/scratch_file.h"
 #include "platform/test_locale_posix.h"
 #include "platform/test_tree_posix.h"
 
@@ -267,6 +269,27 @@ TEST_F(RealFolderTest, CanOpenForReadingFilesOnly) {
 namespace vellorin::platform {
 namespace {
 
+// The folders a folder lies in are known by identity: those of its path as
+// given (through a link here) and those above it on the disk; a sibling is
+// not among them.
+TEST(RealFolderIdentityTest, EnclosingFoldersAreThoseOfThePathAndOfTheDisk) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  for (const char* dir : {"disk", "disk/t", "path", "beside"}) {
+    ASSERT_EQ(mkdir(tree.Path(dir).c_str(), 0755), 0) << dir;
+  }
+  ASSERT_EQ(symlink("../disk/t", tree.Path("path/t").c_str()), 0);
+  const std::vector<DirId> ids = RealFileSystem().EnclosingFolders(tree.Path("path/t/"));
+  const auto has = [&](const std::string& path) {
+    return std::find(ids.begin(), ids.end(), IdOfPath(path)) != ids.end();
+  };
+  for (const std::string& path :
+       {tree.Path("disk/t"), tree.Path("disk"), tree.Path("path"), tree.root(), std::string("/")}) {
+    EXPECT_TRUE(has(path)) << path;
+  }
+  EXPECT_FALSE(has(tree.Path("beside")));
+}
+
 // Folders whose paths cross PATH_MAX are opened a piece at a time, each piece
 // short enough for one call wherever the separators fall: a chain of
 // one-letter folders below a top of either parity puts a separator at every
@@ -336,6 +359,26 @@ TEST(ScratchFileTest, ReadsBackWhatWasWrittenAndLeavesNoName) {
   Error error;
   EXPECT_FALSE(RealFileSystem().OpenScratch(tree.Path("missing/"), &error));
   EXPECT_EQ(error.number, ENOENT);
+}
+
+// A folder that takes no new file still gets its scratch file, made elsewhere
+// and still without a name in the folder.
+TEST(ScratchFileTest, AFolderThatRefusesOneGetsOneElsewhere) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  testing::RunUnprivileged(tree, [&] {
+    ASSERT_EQ(mkdir(tree.Path("closed").c_str(), 0555), 0);
+    Error error;
+    EXPECT_FALSE(RealFileSystem().OpenScratch(tree.Path("closed/"), &error));
+    const std::unique_ptr<ScratchFile> scratch =
+        OpenScratchWherever(RealFileSystem(), tree.Path("closed/"));
+    ASSERT_FALSE(scratch->Write("kept"));
+    ASSERT_FALSE(scratch->Rewind());
+    std::string back;
+    ASSERT_FALSE(scratch->Read(&back, 100));
+    EXPECT_EQ(back, "kept");
+    EXPECT_TRUE(tree.Names("closed").empty());
+  });
 }
 
 }  // namespace

@@ -73,6 +73,19 @@ bool QueryId(const std::wstring& path, DirId* id, Error* error) {
   return true;
 }
 
+// Adds the identity of each folder a path names: the path itself and every
+// part of it that ends in a separator. Parts that are no folder ("\\?\")
+// are passed over.
+void AddFolderIds(const std::wstring& path, std::vector<DirId>* ids) {
+  DirId id;
+  Error ignored;
+  for (std::size_t end = path.find(L'\\'); end != std::wstring::npos;
+       end = path.find(L'\\', end + 1)) {
+    if (QueryId(path.substr(0, end + 1), &id, &ignored)) ids->push_back(id);
+  }
+  if (!path.empty() && path.back() != L'\\' && QueryId(path, &id, &ignored)) ids->push_back(id);
+}
+
 // The length of the file a path leads to; for a link that leads nowhere, the
 // length the listing gave for the link itself.
 Length QueryLength(const std::wstring& path) {
@@ -231,6 +244,22 @@ class WindowsFileSystem : public FileSystem {
     return read;
   }
 
+  std::vector<DirId> EnclosingFolders(const std::string& dir) override {
+    std::vector<DirId> ids;
+    const std::wstring path = ToWinPath(dir);
+    AddFolderIds(path, &ids);
+    // Where junctions and links on the way lead: the folders above it there.
+    Handle h(OpenForQuery(path));
+    if (!h.ok()) return ids;
+    std::wstring final_path(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(
+        h.get(), final_path.data(), static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= final_path.size()) return ids;
+    final_path.resize(length);
+    AddFolderIds(final_path, &ids);
+    return ids;
+  }
+
   Attributes GetAttributes(const std::string& path) override {
     Attributes result;
     const std::wstring wide = ToWinPath(path);
@@ -323,5 +352,13 @@ FileSystem& RealFileSystem() {
 }
 
 char PathSeparator() { return '\\'; }
+
+std::string TemporaryFolder() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length == 0 || length >= folder.size()) return {};
+  folder.resize(length);
+  return Narrow(folder);
+}
 
 }  // namespace vellorin::platform

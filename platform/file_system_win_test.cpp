@@ -251,6 +251,24 @@ TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
   EXPECT_EQ(attributes.id, one.self);
 }
 
+// The folders a folder lies in are known by identity, from the drive down,
+// and a sibling is not among them.
+TEST_F(WinFolder, EnclosingFoldersRunFromTheDriveDown) {
+  MakeDir("a");
+  MakeDir("a\\b");
+  MakeDir("c");
+  const std::vector<DirId> ids = fs_.EnclosingFolders(Path("a\\b\\"));
+  const auto has = [&](const std::string& path) {
+    const Attributes attributes = fs_.GetAttributes(path);
+    EXPECT_TRUE(attributes.error.ok()) << path;
+    return std::find(ids.begin(), ids.end(), attributes.id) != ids.end();
+  };
+  for (const std::string& path : {Path("a\\b"), Path("a"), root_, root_.substr(0, 3)}) {
+    EXPECT_TRUE(has(path)) << path;
+  }
+  EXPECT_FALSE(has(Path("c")));
+}
+
 TEST_F(WinFolder, AttributesReportTheRuleBits) {
   MakeFile("hs.txt", "", kH | kS);
   MakeFile("r.txt", "", kR);

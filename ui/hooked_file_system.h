@@ -25,6 +25,9 @@ class HookedFileSystem final : public platform::FileSystem {
     if (before_read_) before_read_(dir);
     return real_.ReadFolder(dir, mask, stop);
   }
+  std::vector<platform::DirId> EnclosingFolders(const std::string& dir) override {
+    return real_.EnclosingFolders(dir);
+  }
   platform::Attributes GetAttributes(const std::string& path) override {
     return real_.GetAttributes(path);
   }
