@@ -164,8 +164,10 @@ class FileSystem {
   // the name is replaced, never written through, and a FIFO, device or socket
   // there fails with kErrorNotRegularFile. When the folder takes no new file
   // but an existing regular file can be written, it is rewritten in place on
-  // Commit(), once room for the new content is reserved, so that a full disk
-  // leaves it as it was. On failure returns null and sets *error.
+  // Commit() (POSIX: it must be readable too): its content is copied aside
+  // first (in the temporary folder, else in memory), room for the new content
+  // is reserved, and whatever fails on the way, the earlier content is put
+  // back. On failure returns null and sets *error.
   virtual std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) = 0;
 
   // A scratch file in folder (which ends in the separator). On failure
