@@ -67,6 +67,13 @@ class ChunkWriter {
   platform::Error error_;
 };
 
+// Appends a line that is no entry line, and CR LF.
+void WriteLine(ChunkWriter<platform::OutputFile>& out, std::string_view line) {
+  out.buffer() += line;
+  out.buffer() += "\r\n";
+  out.Written();
+}
+
 // Appends one line of an entry line: the pieces around its "%0"s with the
 // entry (head followed by tail) between them, and CR LF.
 void AppendEntryLine(std::string& out, const std::vector<std::string_view>& pieces,
@@ -254,9 +261,7 @@ platform::Error WriteRest(const TemplatePlan& plan, const ParamContext& ctx,
     std::string expanded = platform::ToSystemEncoding(plan.lines[i]);
     ExpandParameters(expanded, ctx);
     if (expanded.find("%0") == std::string::npos) {
-      out.buffer() += expanded;
-      out.buffer() += "\r\n";
-      out.Written();
+      WriteLine(out, expanded);
       continue;
     }
     // The plan keeps the entries whenever a line after the walk can be an
@@ -273,6 +278,37 @@ platform::Error WriteRest(const TemplatePlan& plan, const ParamContext& ctx,
     if (error) return error;
   }
   return out.Flush();
+}
+
+// The index file's name (native bytes): the pattern expanded, with the
+// characters a file name cannot hold replaced.
+std::string IndexFileName(const std::string& pattern, const ParamContext& ctx) {
+  std::string file_name = platform::ToSystemEncoding(pattern);
+  ExpandParameters(file_name, ctx);
+  ReplaceBadChars(file_name, "_");
+  return platform::SystemToNative(file_name);
+}
+
+// Writes what is left of the index after the walk and commits it; a stop
+// on the way is an error (Stopped()). Until the commit the earlier index file
+// is untouched, so a failure here loses nothing. The files are closed (and an
+// uncommitted index discarded) before it returns.
+platform::Error WriteAndCommit(const TemplatePlan& plan, const ParamContext& ctx,
+                               ChunkWriter<platform::OutputFile>& out,
+                               ChunkWriter<platform::ScratchFile>& store,
+                               std::unique_ptr<platform::ScratchFile> scratch,
+                               std::unique_ptr<platform::OutputFile> file,
+                               const std::stop_token& stop) {
+  platform::Error error = store.Flush();
+  if (!error) error = WriteRest(plan, ctx, out, scratch.get());
+  scratch.reset();
+  if (!error && stop.stop_requested()) error = Stopped();
+  // The disk's part of the commit first: a stop that comes while it is
+  // written still leaves the earlier index in place.
+  if (!error) error = file->Sync();
+  if (!error && stop.stop_requested()) error = Stopped();
+  if (!error) error = file->Commit();
+  return error;
 }
 
 }  // namespace
@@ -294,10 +330,7 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
                          services.group_separator};
 
   // 1-2. The file name, from the index state as it stands before the walk.
-  std::string file_name = platform::ToSystemEncoding(inputs.file_pattern);
-  ExpandParameters(file_name, ctx);
-  ReplaceBadChars(file_name, "_");
-  const std::string native_name = platform::SystemToNative(file_name);
+  const std::string native_name = IndexFileName(inputs.file_pattern, ctx);
   const std::string folder = AddBackslash(inputs.folder);
   const std::string path = folder + native_name;
 
@@ -320,11 +353,7 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
     if (file && plan.store) scratch = platform::OpenScratchWherever(fs, folder);
     out.Attach(file.get());
     store.Attach(scratch.get());
-    for (const std::string& line : plan.head) {
-      out.buffer() += line;
-      out.buffer() += "\r\n";
-      out.Written();
-    }
+    for (const std::string& line : plan.head) WriteLine(out, line);
   });
   const RunContext run{folder, inputs.mode, inputs.recursive, services.read_ahead_threads,
                        services.stop};
@@ -340,24 +369,14 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
   host.CurrentObject(native_name);
   host.Yield();
 
-  // 9-10. Writing and closing. Until the commit the earlier index file is
-  // untouched, so a failure here loses nothing.
-  platform::Error error = store.Flush();
-  if (!error) error = WriteRest(plan, ctx, out, scratch.get());
-  scratch.reset();
-  if (!error && services.stop.stop_requested()) error = Stopped();
-  // The disk's part of the commit first: a stop that comes while it is
-  // written still leaves the earlier index in place.
-  if (!error) error = file->Sync();
-  if (!error && services.stop.stop_requested()) error = Stopped();
-  if (!error) error = file->Commit();
+  // 9-10. Writing and closing.
+  const platform::Error error =
+      WriteAndCommit(plan, ctx, out, store, std::move(scratch), std::move(file), services.stop);
   if (error) {
-    file.reset();
     if (services.stop.stop_requested()) return IndexOutcome::kCancelled;
     host.FileFailed(path, error);
     return IndexOutcome::kFileError;
   }
-  file.reset();
 
   // 11-12. Finish display and summary.
   host.StatusChanged(RunStatus::kDone);
