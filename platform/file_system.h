@@ -116,8 +116,9 @@ class OutputFile {
 };
 
 // A temporary file for data too large to hold in memory: written, then read
-// back from the start. It has no name where the platform allows (POSIX), and is
-// removed when destroyed in any case.
+// back from the start. It has no name where the platform allows (POSIX), a
+// hidden one that the system deletes when it is closed elsewhere (Windows),
+// and is gone once destroyed in any case.
 class ScratchFile {
  public:
   virtual ~ScratchFile() = default;
@@ -171,9 +172,8 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) = 0;
 
   // A scratch file in folder (which ends in the separator). On failure
-  // returns null and sets *error. The default is a hidden, randomly named file
-  // opened with the standard C library and removed when destroyed.
-  virtual std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error);
+  // returns null and sets *error. See also OpenScratchWherever.
+  virtual std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) = 0;
 };
 
 // The platform's real file system.

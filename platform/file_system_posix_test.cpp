@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/scratch_file.h"
 #include "platform/test_locale_posix.h"
+#include "platform/test_scratch.h"
 #include "platform/test_tree_posix.h"
 
 namespace vellorin::platform {
@@ -346,13 +347,7 @@ TEST(ScratchFileTest, ReadsBackWhatWasWrittenAndLeavesNoName) {
     ASSERT_FALSE(scratch->Write(written.substr(0, 1000)));
     ASSERT_FALSE(scratch->Write(written.substr(1000)));
     for (int pass = 0; pass < 2; ++pass) {
-      ASSERT_FALSE(scratch->Rewind());
-      std::string back, piece;
-      do {
-        ASSERT_FALSE(scratch->Read(&piece, 4096));
-        back += piece;
-      } while (!piece.empty());
-      EXPECT_TRUE(back == written) << "pass " << pass;
+      EXPECT_TRUE(testing::ReadBack(*scratch) == written) << "pass " << pass;
     }
   }
   EXPECT_TRUE(tree.Names().empty());
@@ -373,10 +368,7 @@ TEST(ScratchFileTest, AFolderThatRefusesOneGetsOneElsewhere) {
     const std::unique_ptr<ScratchFile> scratch =
         OpenScratchWherever(RealFileSystem(), tree.Path("closed/"));
     ASSERT_FALSE(scratch->Write("kept"));
-    ASSERT_FALSE(scratch->Rewind());
-    std::string back;
-    ASSERT_FALSE(scratch->Read(&back, 100));
-    EXPECT_EQ(back, "kept");
+    EXPECT_EQ(testing::ReadBack(*scratch), "kept");
     EXPECT_TRUE(tree.Names("closed").empty());
   });
 }

@@ -125,6 +125,17 @@ bool IsDotOrDotDot(const wchar_t* name) {
   return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
 }
 
+// Writes all of bytes at the file's position.
+Error WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return LastError();
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
 class WindowsOutputFile : public OutputFile {
  public:
   // temp empty: writing in place into target. target_attributes:
@@ -181,15 +192,7 @@ class WindowsOutputFile : public OutputFile {
   static constexpr std::size_t kBufferSize = 1 << 16;
 
   Error Flush() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      const DWORD chunk =
-          static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 30));
-      DWORD written = 0;
-      if (!WriteFile(file_.get(), buffer_.data() + done, chunk, &written, nullptr))
-        return LastError();
-      done += written;
-    }
+    if (Error error = WriteAll(file_.get(), buffer_)) return error;
     buffer_.clear();
     return {};
   }
@@ -203,16 +206,63 @@ class WindowsOutputFile : public OutputFile {
   std::string buffer_;
 };
 
-// A short hidden name beside the target that no index pattern produces.
-std::wstring TempPathBeside(const std::wstring& target) {
+// The folder part of a path, with its separator; "" for a bare name.
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// A short hidden name in folder (a path ending in a separator, or "") that no
+// index pattern produces.
+std::wstring TempPathIn(const std::wstring& folder) {
   static std::atomic<unsigned> counter{0};
-  const std::size_t slash = target.find_last_of(L"\\/");
-  const std::wstring folder =
-      slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
   wchar_t name[32];
   swprintf(name, 32, L".~vl%04x%04x.tmp", static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF),
            counter.fetch_add(1) & 0xFFFF);
   return folder + name;
+}
+
+// A scratch file under a short hidden name, which the system deletes when
+// its handle is closed, also when the program ends abruptly. Callers write
+// and read in large pieces, so there is no buffering here.
+class WindowsScratchFile : public ScratchFile {
+ public:
+  explicit WindowsScratchFile(HANDLE file) : file_(file) {}
+
+  Error Write(std::string_view bytes) override { return WriteAll(file_.get(), bytes); }
+
+  Error Rewind() override {
+    if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return LastError();
+    return {};
+  }
+
+  Error Read(std::string* out, std::size_t max) override {
+    out->resize(std::min<std::size_t>(max, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(file_.get(), out->data(), static_cast<DWORD>(out->size()), &got, nullptr)) {
+      out->clear();
+      return LastError();
+    }
+    out->resize(got);
+    return {};
+  }
+
+ private:
+  Handle file_;
+};
+
+std::unique_ptr<ScratchFile> OpenWindowsScratch(const std::string& folder, Error* error) {
+  const std::wstring wide = ToWinPath(folder);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    HANDLE h = CreateFileW(
+        TempPathIn(wide).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return std::make_unique<WindowsScratchFile>(h);
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
+  }
+  *error = LastError();
+  return nullptr;
 }
 
 class WindowsFileSystem : public FileSystem {
@@ -282,6 +332,10 @@ class WindowsFileSystem : public FileSystem {
     return h.ok();
   }
 
+  std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override {
+    return OpenWindowsScratch(folder, error);
+  }
+
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override {
     const std::wstring target = ToParsedWinPath(path);
     const DWORD target_attributes = GetFileAttributesW(target.c_str());
@@ -302,7 +356,7 @@ class WindowsFileSystem : public FileSystem {
       }
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::wstring temp = TempPathBeside(target);
+      std::wstring temp = TempPathIn(FolderOf(target));
       HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_HIDDEN, nullptr);
       if (h != INVALID_HANDLE_VALUE)

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/test_scratch.h"
 #include "platform/wide_text_win.h"
 
 namespace vellorin::platform {
@@ -267,6 +269,27 @@ TEST_F(WinFolder, EnclosingFoldersRunFromTheDriveDown) {
     EXPECT_TRUE(has(path)) << path;
   }
   EXPECT_FALSE(has(Path("c")));
+}
+
+// A scratch file is made in a folder of any name, reads back what was
+// written, and is gone once destroyed.
+TEST_F(WinFolder, ScratchFileInAnyFolderReadsBackAndLeavesNothing) {
+  MakeDir("Музыка");
+  const std::string folder = Path("Музыка\\");
+  std::string written;
+  for (int i = 0; i < 100000; ++i) written += std::to_string(i) + "\r\n";
+  {
+    Error error;
+    const std::unique_ptr<ScratchFile> scratch = fs_.OpenScratch(folder, &error);
+    ASSERT_TRUE(scratch) << error.description;
+    ASSERT_FALSE(scratch->Write(written));
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_TRUE(testing::ReadBack(*scratch) == written) << "pass " << pass;
+    }
+  }
+  const FolderRead read = fs_.ReadFolder(folder, nullptr);
+  ASSERT_FALSE(read.error);
+  EXPECT_TRUE(read.names.empty());
 }
 
 TEST_F(WinFolder, AttributesReportTheRuleBits) {
