@@ -1,5 +1,6 @@
 #include "platform/fake_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -196,9 +197,9 @@ std::vector<DirId> FakeFileSystem::EnclosingFolders(const std::string& dir) {
   // Every folder of the path as given, then every folder of the path it
   // resolves to (the one the disk has above it).
   const auto add_prefixes = [&](const std::string& path) {
-    for (std::size_t end = 1; end <= path.size(); end = path.find('/', end + 1)) {
+    for (std::size_t end = 1;; end = std::min(path.find('/', end + 1), path.size())) {
       if (const Node* node = Find(path.substr(0, end))) ids.push_back(DirId{1, node->inode});
-      if (end == path.size() || end == std::string::npos) break;
+      if (end >= path.size()) break;
     }
   };
   std::string resolved;
