@@ -1,4 +1,4 @@
-#include "ui/qt_window_view.h"
+#include "ui/qt/qt_window_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <map>
 
-#include "ui/click_label.h"
-#include "ui/picture.h"
-#include "ui/text_fit.h"
+#include "ui/qt/click_label.h"
+#include "ui/qt/picture.h"
+#include "ui/qt/text_fit.h"
 
 namespace vellorin::ui {
 
