@@ -339,17 +339,19 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
   return read;
 }
 
+// Folders are only looked at, never listed: no read permission is needed.
+constexpr int kLookFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
 // Adds the identity of the open folder fd and of each folder above it on the
 // disk, up to the root (whose ".." is itself). Takes fd.
 void AddFoldersUp(int fd, std::vector<DirId>* ids) {
-  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   struct stat st;
   DirId last{};
   for (bool first = true; fd >= 0 && fstat(fd, &st) == 0; first = false) {
     if (!first && IdOf(st) == last) break;
     last = IdOf(st);
     ids->push_back(last);
-    const int up = openat(fd, "..", kFlags);
+    const int up = openat(fd, "..", kLookFlags);
     close(fd);
     fd = up;
   }
@@ -357,12 +359,11 @@ void AddFoldersUp(int fd, std::vector<DirId>* ids) {
 }
 
 std::vector<DirId> PosixFileSystem::EnclosingFolders(const std::string& dir) {
-  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   std::vector<DirId> ids;
   // Down the path as given, one name at a time (links followed), from the
   // root or from the working folder and what lies above it.
   const bool absolute = !dir.empty() && dir[0] == '/';
-  int fd = open(absolute ? "/" : ".", kFlags);
+  int fd = open(absolute ? "/" : ".", kLookFlags);
   if (fd < 0) return ids;
   AddFoldersUp(fcntl(fd, F_DUPFD_CLOEXEC, 0), &ids);
   struct stat st;
@@ -370,7 +371,7 @@ std::vector<DirId> PosixFileSystem::EnclosingFolders(const std::string& dir) {
     std::size_t end = dir.find('/', start);
     if (end == std::string::npos) end = dir.size();
     if (end > start) {
-      const int next = openat(fd, dir.substr(start, end - start).c_str(), kFlags);
+      const int next = openat(fd, dir.substr(start, end - start).c_str(), kLookFlags);
       close(fd);
       fd = next;
       if (fd >= 0 && fstat(fd, &st) == 0) ids.push_back(IdOf(st));

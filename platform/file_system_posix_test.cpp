@@ -271,24 +271,27 @@ namespace vellorin::platform {
 namespace {
 
 // The folders a folder lies in are known by identity: those of its path as
-// given (through a link here) and those above it on the disk; a sibling is
-// not among them.
+// given (through a link here, and a folder that may be searched but not read)
+// and those above it on the disk; a sibling is not among them.
 TEST(RealFolderIdentityTest, EnclosingFoldersAreThoseOfThePathAndOfTheDisk) {
   TempTree tree;
   ASSERT_TRUE(tree.ok());
-  for (const char* dir : {"disk", "disk/t", "path", "beside"}) {
-    ASSERT_EQ(mkdir(tree.Path(dir).c_str(), 0755), 0) << dir;
-  }
-  ASSERT_EQ(symlink("../disk/t", tree.Path("path/t").c_str()), 0);
-  const std::vector<DirId> ids = RealFileSystem().EnclosingFolders(tree.Path("path/t/"));
-  const auto has = [&](const std::string& path) {
-    return std::find(ids.begin(), ids.end(), IdOfPath(path)) != ids.end();
-  };
-  for (const std::string& path :
-       {tree.Path("disk/t"), tree.Path("disk"), tree.Path("path"), tree.root(), std::string("/")}) {
-    EXPECT_TRUE(has(path)) << path;
-  }
-  EXPECT_FALSE(has(tree.Path("beside")));
+  testing::RunUnprivileged(tree, [&] {
+    for (const char* dir : {"disk", "disk/t", "path", "beside"}) {
+      ASSERT_EQ(mkdir(tree.Path(dir).c_str(), 0755), 0) << dir;
+    }
+    ASSERT_EQ(symlink("../disk/t", tree.Path("path/t").c_str()), 0);
+    ASSERT_EQ(chmod(tree.Path("path").c_str(), 0111), 0);
+    const std::vector<DirId> ids = RealFileSystem().EnclosingFolders(tree.Path("path/t/"));
+    const auto has = [&](const std::string& path) {
+      return std::find(ids.begin(), ids.end(), IdOfPath(path)) != ids.end();
+    };
+    for (const std::string& path : {tree.Path("disk/t"), tree.Path("disk"), tree.Path("path"),
+                                    tree.root(), std::string("/")}) {
+      EXPECT_TRUE(has(path)) << path;
+    }
+    EXPECT_FALSE(has(tree.Path("beside")));
+  });
 }
 
 // Folders whose paths cross PATH_MAX are opened a piece at a time, each piece
