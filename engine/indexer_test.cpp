@@ -38,7 +38,7 @@ WalkResult RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive,
                    const std::string& root = "/music/") {
   WalkResult walk;
   IndexState state;
-  const RunContext ctx{Native(root), mode, recursive, threads, {}};
+  const RunContext ctx{mode, recursive, threads, {}};
   EntryRecorder sink;
   walk.total = IndexFolder(Native(root), mask, state, ctx, fs, walk.host, sink);
   walk.entries = sink.entries;

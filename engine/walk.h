@@ -37,6 +37,7 @@ struct WalkEvent {
   std::string_view name;
   std::int64_t length = 0;
   platform::Error error;
+  std::int64_t mtime = 0;  // of a file: last modified, seconds since 1970 UTC
 };
 
 struct WalkOptions {

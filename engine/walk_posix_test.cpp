@@ -28,7 +28,7 @@ struct Result {
 Result WalkReal(const std::string& root, IndexMode mode, unsigned threads) {
   Result result;
   EntryRecorder sink;
-  const RunContext ctx{root, mode, true, threads, {}};
+  const RunContext ctx{mode, true, threads, {}};
   result.state.total_size =
       IndexFolder(root, "*.mp3", result.state, ctx, platform::RealFileSystem(), result.host, sink);
   result.entries = sink.entries;

@@ -25,6 +25,10 @@ std::string NativeToDisplay(std::string_view native);
 // Windows, where native texts are UTF-8, a conversion to the ANSI code page.
 std::string NativeToSystem(std::string_view native);
 
+// The same for a web page: each character the system encoding lacks becomes
+// a numeric character reference ("&#1025;") instead of "?".
+std::string NativeToSystemWithReferences(std::string_view native);
+
 // True when native texts are already in the system encoding (POSIX), so
 // NativeToSystem and SystemToNative are copies that callers may skip.
 bool NativeIsSystemEncoding();

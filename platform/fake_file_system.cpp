@@ -96,6 +96,11 @@ void FakeFileSystem::FailLength(const std::string& path, Error error) {
   nodes_.at(Strip(path)).length_error = std::move(error);
 }
 
+void FakeFileSystem::SetModified(const std::string& path, std::int64_t unix_seconds) {
+  std::lock_guard lock(mutex_);
+  nodes_.at(Strip(path)).mtime = unix_seconds;
+}
+
 void FakeFileSystem::ExhaustMemoryReading(const std::string& folder) {
   std::lock_guard lock(mutex_);
   Ensure(folder, true).exhaust_memory = true;
@@ -147,6 +152,11 @@ std::vector<std::string> FakeFileSystem::ReadLog() const {
   return read_log_;
 }
 
+std::vector<std::string> FakeFileSystem::AttributeLog() const {
+  std::lock_guard lock(mutex_);
+  return attribute_log_;
+}
+
 FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string* mask,
                                       const std::stop_token&) {
   std::lock_guard lock(mutex_);
@@ -179,7 +189,7 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
     if (child.attribute_error)
       listed = ListedName{span, EntryKind::kUnknown, false, child.attribute_error.number};
     if (matcher && listed.kind != EntryKind::kDirectory && matcher->Matches(name)) {
-      ListedFile file{span, 0, child.length};
+      ListedFile file{span, 0, child.length, child.mtime};
       if (child.attribute_error) file.error = child.attribute_error.number;
       if (child.length_error) file.error = child.length_error.number;
       read.files.push_back(std::move(file));
@@ -192,14 +202,18 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
 Attributes FakeFileSystem::GetAttributes(const std::string& path) {
   std::lock_guard lock(mutex_);
   Attributes attributes;
+  attribute_log_.push_back(path);
   const Node* node = Find(path);
   if (!node) {
     attributes.error = ErrorFromCode(ENOENT);
   } else if (node->attribute_error) {
     attributes.error = node->attribute_error;
-  } else if (node->is_folder) {
-    attributes.bits = kAttrDirectory;
-    attributes.id = DirId{1, node->inode};
+  } else {
+    attributes.mtime = node->mtime;
+    if (node->is_folder) {
+      attributes.bits = kAttrDirectory;
+      attributes.id = DirId{1, node->inode};
+    }
   }
   return attributes;
 }

@@ -55,6 +55,7 @@ struct ListedFile {
   TextSpan name;  // native bytes, no folder
   int error = 0;  // the length query failed: its code (ErrorFromCode)
   std::int64_t length = 0;
+  std::int64_t mtime = 0;  // last modified, seconds since 1970 UTC, from the same query
 };
 
 // One complete read of a folder, serving both passes of the walker. Its
@@ -91,8 +92,9 @@ struct FolderRead {
 // link itself).
 struct Attributes {
   Error error;
-  int bits = 0;  // kAttr* bits
-  DirId id;      // valid when bits has kAttrDirectory
+  int bits = 0;            // kAttr* bits
+  DirId id;                // valid when bits has kAttrDirectory
+  std::int64_t mtime = 0;  // last modified, seconds since 1970 UTC
 };
 
 struct Length {

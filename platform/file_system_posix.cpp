@@ -69,6 +69,7 @@ struct RawEntry {
   bool through_link;  // a directory reached through a link
   int error;          // of the kind or length query
   std::int64_t length_bytes;
+  std::int64_t mtime;
   DirId target;  // where a link to a directory leads
 };
 
@@ -269,7 +270,7 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
       const std::string_view name_view(name);
 
-      RawEntry raw{read.AddText(name_view), EntryKind::kNotDirectory, false, false, 0, 0, {}};
+      RawEntry raw{read.AddText(name_view), EntryKind::kNotDirectory, false, false, 0, 0, 0, {}};
       bool have_stat = false;
       if (trust_type && entry->d_type == DT_DIR) {
         raw.kind = EntryKind::kDirectory;
@@ -298,7 +299,10 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
         ++matched;
         if (raw.kind != EntryKind::kUnknown) {
           if (!have_stat) raw.error = StatFollowing(fd, name, &st);
-          if (raw.error == 0) raw.length_bytes = static_cast<std::int64_t>(st.st_size);
+          if (raw.error == 0) {
+            raw.length_bytes = static_cast<std::int64_t>(st.st_size);
+            raw.mtime = static_cast<std::int64_t>(st.st_mtime);
+          }
         }
       }
       entries.push_back(raw);
@@ -326,7 +330,8 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
   for (std::uint32_t index : order) {
     const RawEntry& raw = entries[index];
     if (raw.matched) {
-      read.files.push_back(ListedFile{raw.name, raw.error, raw.error == 0 ? raw.length_bytes : 0});
+      read.files.push_back(ListedFile{raw.name, raw.error, raw.error == 0 ? raw.length_bytes : 0,
+                                      raw.error == 0 ? raw.mtime : 0});
     }
     read.names.push_back(ListedName{raw.name, raw.kind, raw.through_link,
                                     raw.kind == EntryKind::kUnknown ? raw.error : 0, raw.target});
@@ -343,6 +348,7 @@ Attributes PosixFileSystem::GetAttributes(const std::string& path) {
     attributes.error = ErrorFromCode(error);
     return attributes;
   }
+  attributes.mtime = static_cast<std::int64_t>(st.st_mtime);
   if (S_ISDIR(st.st_mode)) {
     attributes.bits |= kAttrDirectory;
     attributes.id = IdOf(st);

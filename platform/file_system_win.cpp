@@ -73,6 +73,14 @@ bool QueryId(const std::wstring& path, DirId* id, Error* error) {
   return true;
 }
 
+// A file time as seconds since 1970 UTC.
+std::int64_t UnixSeconds(const FILETIME& t) {
+  constexpr std::int64_t kEpochOffset = 11644473600;  // 1601 to 1970
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  return static_cast<std::int64_t>(ticks / 10000000u) - kEpochOffset;
+}
+
 // The length of the file a path leads to; for a link that leads nowhere, the
 // length the listing gave for the link itself.
 Length QueryLength(const std::wstring& path) {
@@ -234,11 +242,13 @@ class WindowsFileSystem : public FileSystem {
   Attributes GetAttributes(const std::string& path) override {
     Attributes result;
     const std::wstring wide = ToWinPath(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
       result.error = LastError();
       return result;
     }
+    const DWORD attributes = data.dwFileAttributes;
+    result.mtime = UnixSeconds(data.ftLastWriteTime);
     result.bits = static_cast<int>(attributes & (kRuleBits | FILE_ATTRIBUTE_READONLY));
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) QueryId(wide, &result.id, &result.error);
     return result;
@@ -310,6 +320,7 @@ class WindowsFileSystem : public FileSystem {
       } else {
         file.length = FindDataLength(data);
       }
+      file.mtime = UnixSeconds(data.ftLastWriteTime);
       read.files.push_back(std::move(file));
     });
   }
