@@ -325,10 +325,12 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
       out.Written();
     }
   });
+  // The mask is compiled here, once for every folder of the run.
+  const platform::MaskList mask(inputs.mask);
   const RunContext run{
-      inputs.mode, inputs.recursive, services.read_ahead_threads, services.stop,
+      inputs.mode, WalkOptions{&mask, inputs.recursive, services.read_ahead_threads, services.stop},
       inputs.mode == IndexMode::kFoldersOnly && UsesFieldTimes(inputs.template_text)};
-  state.total_size = IndexFolder(folder, inputs.mask, state, run, fs, host, sink);
+  state.total_size = IndexFolder(folder, state, run, fs, host, sink);
   if (services.stop.stop_requested()) return IndexOutcome::kCancelled;
   if (!file) {
     host.FileFailed(path, open_error);

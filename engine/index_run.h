@@ -21,7 +21,7 @@ enum class IndexOutcome {
 struct RunInputs {
   std::string folder;  // the chosen folder (native bytes)
   IndexMode mode = IndexMode::kFilesByMask;
-  std::string mask;  // UTF-8, may be empty
+  std::string mask;  // UTF-8 as typed, may be empty; masks separated by ";" (see MaskList)
   bool recursive = false;
   std::string file_pattern;    // UTF-8
   bool ask_overwrite = false;  // ask before replacing an existing index file

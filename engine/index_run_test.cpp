@@ -157,6 +157,18 @@ TEST_F(CreateIndexTest, FolderTimesAreQueriedOnlyWhenShown) {
   EXPECT_EQ(fs.AttributeLog(), Native(std::vector<std::string>{"/music/Rock", "/music/Jazz"}));
 }
 
+// Several masks: a file that matches two of them is listed once, in the
+// folder's order; the mask history is not the engine's.
+TEST_F(CreateIndexTest, SeveralMasksListEachFileOnce) {
+  fs.AddFile("/music/cover.jpg", 5);
+  fs.AddFile("/music/notes.txt", 7);
+  inputs.mask = " *.JPG ; intro.*;*.mp3 ";
+  inputs.recursive = false;
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content(kIndex), Out("intro.mp3\r\ncover.jpg\r\n\r\n"));
+  EXPECT_EQ(state.total_size, 1005);
+}
+
 TEST_F(CreateIndexTest, FolderNameHoldingTheEntryCodeMakesAnEntryLine) {
   fs.AddFile("/x%0/a.txt", 1);
   fs.AddFile("/x%0/b.txt", 1);

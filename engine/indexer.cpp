@@ -17,10 +17,11 @@ bool Increment(std::int32_t& counter) {
 
 }  // namespace
 
-Total IndexFolder(const std::string& folder, const std::string& mask, IndexState& state,
-                  const RunContext& ctx, platform::FileSystem& fs, Host& host, EntrySink& sink) {
+Total IndexFolder(const std::string& folder, IndexState& state, const RunContext& ctx,
+                  platform::FileSystem& fs, Host& host, EntrySink& sink) {
   const bool files = ctx.mode == IndexMode::kFilesByMask;
-  WalkOptions options{files ? &mask : nullptr, ctx.recursive, ctx.read_ahead_threads, ctx.stop};
+  WalkOptions options = ctx.walk;
+  if (!files) options.mask = nullptr;
   Walk walk(folder, options, fs);
   sink.RootListed();
   std::string shown;
@@ -55,9 +56,9 @@ Total IndexFolder(const std::string& folder, const std::string& mask, IndexState
         continue;
     }
     host.Yield();
-    if (ctx.stop.stop_requested()) return {};
+    if (ctx.walk.stop.stop_requested()) return {};
   }
-  if (ctx.stop.stop_requested()) return {};
+  if (ctx.walk.stop.stop_requested()) return {};
   return walk.total();
 }
 

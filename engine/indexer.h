@@ -9,6 +9,7 @@
 
 #include "engine/host.h"
 #include "engine/index_state.h"
+#include "engine/walk.h"
 #include "platform/file_system.h"
 
 namespace vellorin::engine {
@@ -16,9 +17,9 @@ namespace vellorin::engine {
 // The run settings the walker sees at every level.
 struct RunContext {
   IndexMode mode = IndexMode::kFilesByMask;
-  bool recursive = false;
-  unsigned read_ahead_threads = 0;  // 0: read folders on the calling thread only
-  std::stop_token stop;             // once requested, the walk ends at the next entry
+  // The walk's mask is used with kFilesByMask only; once its stop is
+  // requested, the walk ends at the next entry.
+  WalkOptions walk;
   // Folder entries carry their modification time: one attribute query per
   // folder listed, so only when the template shows it.
   bool folder_times = false;
@@ -46,8 +47,8 @@ class EntrySink {
 // folders below it. Gives each entry to sink, counts files and folders into
 // state.file_count / state.folder_count, shows each subfolder and file through
 // host and reports failed folders there, and returns the total length of the
-// listed files. mask is UTF-8. A stopped walk returns early.
-Total IndexFolder(const std::string& folder, const std::string& mask, IndexState& state,
-                  const RunContext& ctx, platform::FileSystem& fs, Host& host, EntrySink& sink);
+// listed files. A stopped walk returns early.
+Total IndexFolder(const std::string& folder, IndexState& state, const RunContext& ctx,
+                  platform::FileSystem& fs, Host& host, EntrySink& sink);
 
 }  // namespace vellorin::engine

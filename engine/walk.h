@@ -18,6 +18,7 @@
 #include "engine/index_state.h"
 #include "engine/read_ahead.h"
 #include "platform/file_system.h"
+#include "platform/mask.h"
 
 namespace vellorin::engine {
 
@@ -41,7 +42,7 @@ struct WalkEvent {
 };
 
 struct WalkOptions {
-  const std::string* mask = nullptr;  // UTF-8; null: no file pass
+  const platform::MaskList* mask = nullptr;  // null: no file pass
   bool recursive = false;
   unsigned read_ahead_threads = 0;  // 0: every folder is read on the caller's thread
   std::stop_token stop;             // stops the reading ahead; the consumer stops asking

@@ -157,7 +157,7 @@ std::vector<std::string> FakeFileSystem::AttributeLog() const {
   return attribute_log_;
 }
 
-FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string* mask,
+FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const MaskList* mask,
                                       const std::stop_token&) {
   std::lock_guard lock(mutex_);
   read_log_.push_back(dir);
@@ -174,8 +174,6 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
     return read;
   }
   read.self = DirId{1, folder->inode};
-  std::optional<MaskMatcher> matcher;
-  if (mask) matcher.emplace(*mask);
   const std::string base = resolved == "/" ? "" : resolved;
   for (const auto& name : folder->children) {
     const std::string child_path = base + "/" + name;
@@ -188,7 +186,7 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
     }
     if (child.attribute_error)
       listed = ListedName{span, EntryKind::kUnknown, false, child.attribute_error.number};
-    if (matcher && listed.kind != EntryKind::kDirectory && matcher->Matches(name)) {
+    if (mask && listed.kind != EntryKind::kDirectory && mask->Matches(name)) {
       ListedFile file{span, 0, child.length, child.mtime};
       if (child.attribute_error) file.error = child.attribute_error.number;
       if (child.length_error) file.error = child.length_error.number;

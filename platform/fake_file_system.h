@@ -61,7 +61,7 @@ class FakeFileSystem : public FileSystem {
   int ScratchFilesOpen() const;
 
   using FileSystem::ReadFolder;
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                         const std::stop_token& stop) override;
   Attributes GetAttributes(const std::string& path) override;
   Length GetLength(const std::string& path) override;

@@ -14,6 +14,8 @@
 
 namespace vellorin::platform {
 
+class MaskList;
+
 // Attribute bits as the listing rule uses them.
 inline constexpr int kAttrReadOnly = 1;
 inline constexpr int kAttrHidden = 2;
@@ -136,13 +138,13 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Reads the folder `dir` (which ends in the separator) for both passes;
-  // mask (UTF-8) selects the file pass's names, null skips the file pass.
+  // mask selects the file pass's names, null skips the file pass.
   // Once stop is requested it may end early with any result. Must be safe to
   // call from several threads at once.
-  virtual FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  virtual FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                                 const std::stop_token& stop) = 0;
   // The same, never stopped.
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask) {
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask) {
     return ReadFolder(dir, mask, std::stop_token());
   }
 

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 
 #include "platform/codeset_posix.h"
@@ -37,28 +35,6 @@ int StatFollowing(int dir_fd, const char* name, struct stat* st) {
 
 DirId IdOf(const struct stat& st) {
   return DirId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-// A mask is compiled once however many folders use it. Every thread keeps
-// the last one it used, so the shared table is locked only when the mask
-// changes.
-std::shared_ptr<const MaskMatcher> MatcherFor(const std::string& mask) {
-  thread_local std::string last_mask;
-  thread_local std::shared_ptr<const MaskMatcher> last;
-  if (last && last_mask == mask) return last;
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<const MaskMatcher>> compiled;
-  {
-    std::lock_guard lock(mutex);
-    auto it = compiled.find(mask);
-    if (it == compiled.end()) {
-      if (compiled.size() >= 32) compiled.clear();
-      it = compiled.emplace(mask, std::make_shared<const MaskMatcher>(mask)).first;
-    }
-    last = it->second;
-  }
-  last_mask = mask;
-  return last;
 }
 
 // What one listing learns of a name before the names are put in order.
@@ -165,7 +141,7 @@ std::unique_ptr<ScratchFile> OpenPosixScratch(const std::string& folder, Error* 
 class PosixFileSystem : public FileSystem {
  public:
   using FileSystem::ReadFolder;
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                         const std::stop_token& stop) override;
   Attributes GetAttributes(const std::string& path) override;
   Length GetLength(const std::string& path) override;
@@ -218,7 +194,7 @@ bool Searchable(int fd, const struct stat& folder) {
   return faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
 }
 
-FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string* mask,
+FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const MaskList* mask,
                                        const std::stop_token& stop) {
   FolderRead read;
   const int fd = OpenFolder(dir);
@@ -235,13 +211,8 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
   read.self = IdOf(st);
   const bool trust_type = Searchable(fd, st);
 
-  std::shared_ptr<const MaskMatcher> matcher;
   // Masks are UTF-8: in another codeset the names are decoded to match them.
-  bool decode_names = false;
-  if (mask) {
-    matcher = MatcherFor(*mask);
-    decode_names = !CodesetIsUtf8(CurrentCodeset());
-  }
+  const bool decode_names = mask && !CodesetIsUtf8(CurrentCodeset());
 
   // The raw records are read straight into a buffer each thread keeps: a
   // directory stream would allocate one for every folder.
@@ -292,9 +263,8 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
           }
         }
       }
-      if (matcher && raw.kind != EntryKind::kDirectory &&
-          matcher->Matches(decode_names ? std::string_view(NativeToDisplay(name_view))
-                                        : name_view)) {
+      if (mask && raw.kind != EntryKind::kDirectory &&
+          mask->Matches(decode_names ? std::string_view(NativeToDisplay(name_view)) : name_view)) {
         raw.matched = true;
         ++matched;
         if (raw.kind != EntryKind::kUnknown) {

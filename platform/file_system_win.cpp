@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/mask.h"
 #include "platform/wide_text_win.h"
 
 namespace vellorin::platform {
@@ -212,7 +215,7 @@ std::wstring TempPathBeside(const std::wstring& target) {
 
 class WindowsFileSystem : public FileSystem {
  public:
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                         const std::stop_token&) override {
     FolderRead read;
     const std::wstring folder = ToWinPath(dir);
@@ -235,7 +238,10 @@ class WindowsFileSystem : public FileSystem {
     });
     if (read.error) return read;
     if (!QueryId(folder, &read.self, &read.error)) return read;
-    if (mask != nullptr) ReadFiles(folder, *mask, read);
+    if (mask != nullptr) {
+      for (const std::string& text : mask->texts()) ReadFiles(folder, text, read);
+      if (mask->texts().size() > 1) KeepListingOrder(read);
+    }
     return read;
   }
 
@@ -303,6 +309,26 @@ class WindowsFileSystem : public FileSystem {
   }
 
  private:
+  // Several masks list one after another: their files are put in the folder
+  // pass's order, each once (a file the folder pass skips, a system file,
+  // after the others).
+  static void KeepListingOrder(FolderRead& read) {
+    std::unordered_map<std::string_view, std::size_t> position;
+    for (std::size_t i = 0; i < read.names.size(); ++i) {
+      position.emplace(read.Name(read.names[i].name), i);
+    }
+    const auto rank = [&](const ListedFile& file) {
+      const auto it = position.find(read.Name(file.name));
+      return it == position.end() ? read.names.size() : it->second;
+    };
+    std::stable_sort(read.files.begin(), read.files.end(),
+                     [&](const ListedFile& a, const ListedFile& b) { return rank(a) < rank(b); });
+    const auto same = [&](const ListedFile& a, const ListedFile& b) {
+      return read.Name(a.name) == read.Name(b.name);
+    };
+    read.files.erase(std::unique(read.files.begin(), read.files.end(), same), read.files.end());
+  }
+
   // File pass: the mask matched by the system, no directories.
   static void ReadFiles(const std::wstring& folder, const std::string& mask, FolderRead& read) {
     // A mask naming another folder would list files that are not this

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/mask.h"
 #include "platform/wide_text_win.h"
 
 namespace vellorin::platform {
@@ -144,7 +145,7 @@ TEST_F(WinFolder, ListingAppliesTheAttributeRuleOfEachPass) {
   MakeDir("system-sub", kS);
   MakeDir("readonly-sub", kR);
 
-  const std::string all = "*";
+  const MaskList all("*");
   const FolderRead read = fs_.ReadFolder(root_, &all);
   ASSERT_TRUE(read.error.ok()) << read.error.description;
   // Folder pass (directories and hidden): whatever carries system is left out.
@@ -189,7 +190,8 @@ TEST_F(WinFolder, MasksAreMatchedByTheSystem) {
       {"sub/*", {}},
   };
   for (const auto& c : cases) {
-    const FolderRead read = fs_.ReadFolder(root_, &c.mask);
+    const MaskList mask(c.mask);
+    const FolderRead read = fs_.ReadFolder(root_, &mask);
     ASSERT_TRUE(read.error.ok()) << c.mask;
     EXPECT_TRUE(read.files_error.ok()) << c.mask << ": " << read.files_error.description;
     EXPECT_EQ(FilePassNames(read), c.files) << "mask " << c.mask;
@@ -203,7 +205,7 @@ TEST_F(WinFolder, NamesComeBackExactly) {
                                           "ends in dot.", "ends in blank "};
   for (const auto& name : names) MakeFile(name, "abc");
   MakeDir("folder.");
-  const std::string all = "*";
+  const MaskList all("*");
   const FolderRead read = fs_.ReadFolder(root_, &all);
   ASSERT_TRUE(read.error.ok());
   EXPECT_EQ(FilePassNames(read), Names(names.begin(), names.end()));
@@ -229,7 +231,7 @@ TEST_F(WinFolder, LengthsAreSixtyFourBit) {
     ASSERT_TRUE(SetEndOfFile(h));
     CloseHandle(h);
   }
-  const std::string mask = "*.bin";
+  const MaskList mask("*.bin");
   const FolderRead read = fs_.ReadFolder(root_, &mask);
   ASSERT_EQ(read.files.size(), 1u);
   EXPECT_EQ(read.files[0].length, five_gib);
@@ -301,7 +303,7 @@ TEST_F(WinFolder, DeepFoldersPastMaxPathStayReachable) {
   }
   MakeFile(relative + "deep.mp3", "12345");
   ASSERT_GT(Path(relative).size(), std::size_t{MAX_PATH});
-  const std::string mask = "*.mp3";
+  const MaskList mask("*.mp3");
   const FolderRead read = fs_.ReadFolder(Path(relative), &mask);
   ASSERT_TRUE(read.error.ok()) << read.error.description;
   ASSERT_EQ(read.files.size(), 1u);
