@@ -283,6 +283,11 @@ bool FileExists(platform::FileSystem& fs, const std::string& path) {
   return fs.CanOpenForReading(path);
 }
 
+bool IsFolder(platform::FileSystem& fs, const std::string& path) {
+  const platform::Attributes attributes = fs.GetAttributes(path);
+  return !attributes.error && (attributes.bits & platform::kAttrDirectory) != 0;
+}
+
 IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunServices& services) {
   Host& host = *services.host;
   platform::FileSystem& fs = *services.fs;
@@ -295,10 +300,11 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
   ReplaceBadChars(file_name, "_");
   const std::string native_name = platform::SystemToNative(file_name);
   const std::string folder = AddBackslash(inputs.folder);
-  const std::string path = folder + native_name;
+  const bool to_file = !services.destination;
+  const std::string path = to_file ? folder + native_name : services.destination_name;
 
   // 3. Overwrite question.
-  if (inputs.ask_overwrite && FileExists(fs, path) && !host.AskReplace(path)) {
+  if (to_file && inputs.ask_overwrite && FileExists(fs, path) && !host.AskReplace(path)) {
     return IndexOutcome::kDeclined;
   }
 
@@ -312,7 +318,7 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
   ChunkWriter<platform::OutputFile> out(services.stop);
   ChunkWriter<platform::ScratchFile> store(services.stop);
   IndexSink sink(plan, ctx, out, store, [&] {
-    file = fs.OpenForOutput(path, &open_error);
+    file = to_file ? fs.OpenForOutput(path, &open_error) : services.destination();
     if (file && plan.store) {
       scratch = fs.OpenScratch(folder, &open_error);
       if (!scratch) file.reset();
@@ -339,7 +345,7 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
 
   // 8. Saving display.
   host.StatusChanged(RunStatus::kSaving);
-  host.CurrentObject(native_name);
+  host.CurrentObject(to_file ? native_name : path);
   host.Yield();
 
   // 9-10. Writing and closing. Until the commit the earlier index file is
