@@ -14,6 +14,10 @@ namespace vellorin::platform {
 // True when the system encoding is UTF-8 (then most conversions are copies).
 bool SystemEncodingIsUtf8();
 
+// The system encoding's name as a web page declares it ("UTF-8",
+// "windows-1251", "KOI8-R").
+std::string SystemEncodingName();
+
 // UTF-8 text to the system encoding; characters it cannot represent become "?".
 std::string ToSystemEncoding(std::string_view utf8);
 
