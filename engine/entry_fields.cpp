@@ -1,5 +1,7 @@
 #include "engine/entry_fields.h"
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "platform/encoding.h"
@@ -57,75 +59,133 @@ std::string_view Extension(std::string_view name) {
   return name.substr(dot + 1);
 }
 
-std::string TwoDigits(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", n);
-  return text;
+void AppendTwoDigits(std::string& out, int n) {
+  out += static_cast<char>('0' + n / 10 % 10);
+  out += static_cast<char>('0' + n % 10);
 }
 
-// The field's value, native bytes (the date and time are ASCII).
-std::string Value(Field field, const ListedEntry& entry, const ParamContext& ctx) {
+// The entry's time in local time; the last one is kept, since the date and
+// the time of one entry, and files copied together, share it.
+const platform::LocalTime& LocalTimeOf(const ListedEntry& entry, const ParamContext& ctx,
+                                       FieldBuffers& buffers) {
+  if (!buffers.has_local || buffers.local_of != entry.mtime) {
+    buffers.local = ctx.clock->Local(entry.mtime);
+    buffers.local_of = entry.mtime;
+    buffers.has_local = true;
+  }
+  return buffers.local;
+}
+
+// Appends the field's value, native bytes (the date and time are ASCII).
+void AppendValue(std::string& out, Field field, const ListedEntry& entry, const ParamContext& ctx,
+                 FieldBuffers& buffers) {
   switch (field) {
     case Field::kEntry:
     case Field::kPath:
-      return std::string(entry.prefix) + std::string(entry.name);
+      out += entry.prefix;
+      out += entry.name;
+      return;
     case Field::kName:
-      return std::string(entry.name);
+      out += entry.name;
+      return;
     case Field::kDir:
-      return std::string(
-          entry.prefix.substr(0, entry.prefix.empty() ? 0 : entry.prefix.size() - 1));
+      out += entry.prefix.substr(0, entry.prefix.empty() ? 0 : entry.prefix.size() - 1);
+      return;
     case Field::kExt:
-      return std::string(Extension(entry.name));
+      out += Extension(entry.name);
+      return;
     case Field::kSize:
-      return entry.folder ? std::string() : std::to_string(entry.size);
+      if (!entry.folder) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, entry.size).ptr);
+      }
+      return;
     case Field::kDate: {
-      const platform::LocalTime t = ctx.clock->Local(entry.mtime);
-      return TwoDigits(t.day) + "." + TwoDigits(t.month) + "." + std::to_string(t.year);
+      const platform::LocalTime& t = LocalTimeOf(entry, ctx, buffers);
+      AppendTwoDigits(out, t.day);
+      out += '.';
+      AppendTwoDigits(out, t.month);
+      out += '.';
+      AppendTwoDigits(out, t.year / 100);
+      AppendTwoDigits(out, t.year);
+      return;
     }
-    case Field::kTime:
-      return platform::TimeText(ctx.clock->Local(entry.mtime));
+    case Field::kTime: {
+      const platform::LocalTime& t = LocalTimeOf(entry, ctx, buffers);
+      AppendTwoDigits(out, t.hour);
+      out += ':';
+      AppendTwoDigits(out, t.minute);
+      out += ':';
+      AppendTwoDigits(out, t.second);
+      return;
+    }
   }
-  return {};
 }
 
-struct Escape {
-  char c;
-  std::string_view text;
-};
-constexpr Escape kHtmlEscapes[] = {
-    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
-constexpr Escape kJsonEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\f', "\\f"},
-                                   {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}};
+// What each byte is written as by a filter; empty: itself.
+using EscapeTable = std::array<std::string, 256>;
 
-// value with each character of escapes replaced by its text, and, with
-// controls, every other character below U+0020 as "\u00XX".
-template <std::size_t N>
-std::string Escaped(std::string_view value, const Escape (&escapes)[N], bool controls) {
-  std::string out;
-  out.reserve(value.size());
-  for (const char c : value) {
-    const Escape* found = nullptr;
-    for (const Escape& e : escapes) {
-      if (e.c == c) found = &e;
-    }
-    if (found) {
-      out += found->text;
-    } else if (controls && static_cast<unsigned char>(c) < 0x20) {
+const EscapeTable& HtmlTable() {
+  static const EscapeTable table = [] {
+    EscapeTable t;
+    t['&'] = "&amp;";
+    t['<'] = "&lt;";
+    t['>'] = "&gt;";
+    t['"'] = "&quot;";
+    t['\''] = "&#39;";
+    return t;
+  }();
+  return table;
+}
+
+const EscapeTable& JsonTable() {
+  static const EscapeTable table = [] {
+    EscapeTable t;
+    for (int c = 0; c < 0x20; ++c) {
       char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
-      out += code;
-    } else {
-      out += c;
+      std::snprintf(code, sizeof code, "\\u%04x", c);
+      t[c] = code;
     }
-  }
-  return out;
+    t['"'] = "\\\"";
+    t['\\'] = "\\\\";
+    t['\b'] = "\\b";
+    t['\f'] = "\\f";
+    t['\n'] = "\\n";
+    t['\r'] = "\\r";
+    t['\t'] = "\\t";
+    return t;
+  }();
+  return table;
 }
 
-void AppendSystem(std::string& out, std::string_view native) {
-  if (platform::NativeIsSystemEncoding()) {
-    out += native;
-  } else {
-    out += platform::NativeToSystem(native);
+// Appends value with each byte that table names replaced; the runs between
+// them are copied whole.
+void AppendEscaped(std::string& out, std::string_view value, const EscapeTable& table) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const std::string& escape = table[static_cast<unsigned char>(value[i])];
+    if (escape.empty()) continue;
+    out.append(value, run, i - run);
+    out += escape;
+    run = i + 1;
+  }
+  out.append(value, run);
+}
+
+void AppendFiltered(std::string& out, Filter filter, std::string_view value) {
+  switch (filter) {
+    case Filter::kNone:
+      out += value;
+      break;
+    case Filter::kHtml:
+      AppendHtml(out, value);
+      break;
+    case Filter::kCsv:
+      AppendCsv(out, value);
+      break;
+    case Filter::kJson:
+      AppendJson(out, value);
+      break;
   }
 }
 
@@ -195,29 +255,23 @@ EntryLine SplitEntryLine(std::string_view text, const ParamContext& ctx) {
 }
 
 void AppendEntry(std::string& out, const EntryLine& line, const ListedEntry& entry,
-                 const ParamContext& ctx) {
+                 const ParamContext& ctx, FieldBuffers& buffers) {
+  const bool native_is_system = platform::NativeIsSystemEncoding();
   out += line.texts[0];
   for (std::size_t i = 0; i < line.slots.size(); ++i) {
     const FieldUse use = line.slots[i];
-    if (use.field == Field::kEntry && platform::NativeIsSystemEncoding()) {
-      // The common "%0": no copy.
-      out += entry.prefix;
-      out += entry.name;
+    if (native_is_system && use.filter == Filter::kNone) {
+      AppendValue(out, use.field, entry, ctx, buffers);  // the common case: no copy
     } else {
-      const std::string value = Value(use.field, entry, ctx);
-      switch (use.filter) {
-        case Filter::kNone:
-          AppendSystem(out, value);
-          break;
-        case Filter::kHtml:
-          out += platform::NativeToSystemWithReferences(HtmlEscape(value));
-          break;
-        case Filter::kCsv:
-          AppendSystem(out, CsvEscape(value));
-          break;
-        case Filter::kJson:
-          AppendSystem(out, JsonEscape(value));
-          break;
+      buffers.value.clear();
+      AppendValue(buffers.value, use.field, entry, ctx, buffers);
+      if (native_is_system) {
+        AppendFiltered(out, use.filter, buffers.value);
+      } else {
+        buffers.escaped.clear();
+        AppendFiltered(buffers.escaped, use.filter, buffers.value);
+        out += use.filter == Filter::kHtml ? platform::NativeToSystemWithReferences(buffers.escaped)
+                                           : platform::NativeToSystem(buffers.escaped);
       }
     }
     out += line.texts[i + 1];
@@ -225,25 +279,30 @@ void AppendEntry(std::string& out, const EntryLine& line, const ListedEntry& ent
   out += "\r\n";
 }
 
-std::string HtmlEscape(std::string_view value) { return Escaped(value, kHtmlEscapes, false); }
+void AppendHtml(std::string& out, std::string_view value) {
+  AppendEscaped(out, value, HtmlTable());
+}
 
-std::string CsvEscape(std::string_view value) {
-  std::string text;
+void AppendCsv(std::string& out, std::string_view value) {
   // A leading apostrophe is the spreadsheets' mark for "text, not a formula".
-  if (!value.empty() && std::string_view("=+-@").find(value[0]) != std::string_view::npos) {
-    text = "'";
+  const bool formula_like =
+      !value.empty() && std::string_view("=+-@").find(value[0]) != std::string_view::npos;
+  if (value.find_first_of(";\"\r\n") == std::string_view::npos) {
+    if (formula_like) out += '\'';
+    out += value;
+    return;
   }
-  text += value;
-  if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (const char c : text) {
+  out += '"';
+  if (formula_like) out += '\'';
+  for (const char c : value) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
-  return out;
 }
 
-std::string JsonEscape(std::string_view value) { return Escaped(value, kJsonEscapes, true); }
+void AppendJson(std::string& out, std::string_view value) {
+  AppendEscaped(out, value, JsonTable());
+}
 
 }  // namespace vellorin::engine

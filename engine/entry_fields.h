@@ -11,6 +11,7 @@
 
 #include "engine/indexer.h"
 #include "engine/parse.h"
+#include "platform/clock.h"
 
 namespace vellorin::engine {
 
@@ -46,16 +47,26 @@ bool UsesFieldTimes(std::string_view text);
 // "%0"s exactly as before fields existed.
 EntryLine SplitEntryLine(std::string_view text, const ParamContext& ctx);
 
+// Kept from one entry to the next: texts, so that a line costs no
+// allocation, and the last time converted.
+struct FieldBuffers {
+  std::string value, escaped;
+  std::int64_t local_of = 0;
+  platform::LocalTime local;
+  bool has_local = false;
+};
+
 // Appends the line for one entry and CR LF. Values are converted from native
 // bytes to the system encoding.
 void AppendEntry(std::string& out, const EntryLine& line, const ListedEntry& entry,
-                 const ParamContext& ctx);
+                 const ParamContext& ctx, FieldBuffers& buffers);
 
-// The filters, on native bytes (each escape is ASCII, so converting after it
-// keeps it). HtmlEscape's characters the system encoding lacks are left to
-// the conversion that follows, which writes them as numeric references.
-std::string HtmlEscape(std::string_view value);
-std::string CsvEscape(std::string_view value);
-std::string JsonEscape(std::string_view value);
+// The filters: each appends value, native bytes, escaped for its format (each
+// escape is ASCII, so converting after it keeps it). The HTML filter leaves
+// the characters the system encoding lacks to the conversion that follows,
+// which writes them as numeric references.
+void AppendHtml(std::string& out, std::string_view value);
+void AppendCsv(std::string& out, std::string_view value);
+void AppendJson(std::string& out, std::string_view value);
 
 }  // namespace vellorin::engine

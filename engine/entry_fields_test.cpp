@@ -26,7 +26,8 @@ TEST_P(EntryLineTest, ExpandsTheEntry) {
   const ListedEntry entry{prefix, "Gig <1>.mp3", false, 1234, 1709211909};
   const EntryLine line = SplitEntryLine(platform::ToSystemEncoding(GetParam().line), ctx);
   std::string out;
-  AppendEntry(out, line, entry, ctx);
+  FieldBuffers buffers;
+  AppendEntry(out, line, entry, ctx, buffers);
   EXPECT_EQ(out, platform::ToSystemEncoding(Native(GetParam().expected)) + "\r\n");
 }
 
@@ -52,8 +53,9 @@ TEST(EntryLineTest, FolderEntryHasNoSizeAndTopEntryNoFolder) {
   const ParamContext ctx{"/m", IndexMode::kFoldersOnly, &state, &clock, " "};
   const EntryLine line = SplitEntryLine("[%{dir}][%{size}][%{ext}][%{name}]", ctx);
   std::string out;
-  AppendEntry(out, line, ListedEntry{"", "Rock.old", true, 99, 0}, ctx);
-  AppendEntry(out, line, ListedEntry{"", ".hidden", false, 5, 0}, ctx);
+  FieldBuffers buffers;
+  AppendEntry(out, line, ListedEntry{"", "Rock.old", true, 99, 0}, ctx, buffers);
+  AppendEntry(out, line, ListedEntry{"", ".hidden", false, 5, 0}, ctx, buffers);
   EXPECT_EQ(out, "[][][old][Rock.old]\r\n[][5][][.hidden]\r\n");
 }
 
@@ -84,9 +86,13 @@ class EscapeTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(EscapeTest, EscapesForEachFormat) {
   const EscapeCase& c = GetParam();
-  EXPECT_EQ(HtmlEscape(c.value), c.html);
-  EXPECT_EQ(CsvEscape(c.value), c.csv);
-  EXPECT_EQ(JsonEscape(c.value), c.json);
+  // Appended after what the text already holds.
+  for (const auto& [append, expected] :
+       {std::pair{&AppendHtml, c.html}, {&AppendCsv, c.csv}, {&AppendJson, c.json}}) {
+    std::string out = "<";
+    append(out, c.value);
+    EXPECT_EQ(out, "<" + expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

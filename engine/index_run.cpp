@@ -224,7 +224,7 @@ class IndexSink : public EntrySink {
 
   void Entry(const ListedEntry& entry) override {
     if (plan_.streamed && out_.active()) {
-      AppendEntry(out_.buffer(), plan_.streamed_line, entry, ctx_);
+      AppendEntry(out_.buffer(), plan_.streamed_line, entry, ctx_, buffers_);
       out_.Written();
     }
     if (store_.active()) {
@@ -239,6 +239,7 @@ class IndexSink : public EntrySink {
   ChunkWriter<platform::OutputFile>& out_;
   ChunkWriter<platform::ScratchFile>& store_;
   std::function<void()> root_listed_;
+  FieldBuffers buffers_;
 };
 
 // Writes the lines after the streamed one (all of them when none was
@@ -262,8 +263,9 @@ platform::Error WriteRest(const TemplatePlan& plan, const ParamContext& ctx,
     if (auto error = entries.Start()) return error;
     ListedEntry entry;
     platform::Error error;
+    FieldBuffers buffers;
     while (entries.Next(&entry, &error)) {
-      AppendEntry(out.buffer(), expanded, entry, ctx);
+      AppendEntry(out.buffer(), expanded, entry, ctx, buffers);
       out.Written();
     }
     if (error) return error;
