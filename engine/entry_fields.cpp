@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <initializer_list>
 
 #include "platform/encoding.h"
 #include "platform/file_system.h"
@@ -64,6 +65,16 @@ void AppendTwoDigits(std::string& out, int n) {
   out += static_cast<char>('0' + n % 10);
 }
 
+// Appends the numbers as two digits each, separator between them.
+void AppendGroups(std::string& out, std::initializer_list<int> groups, char separator) {
+  bool first = true;
+  for (const int n : groups) {
+    if (!first) out += separator;
+    first = false;
+    AppendTwoDigits(out, n);
+  }
+}
+
 // The entry's time in local time; the last one is kept, since the date and
 // the time of one entry, and files copied together, share it.
 const platform::LocalTime& LocalTimeOf(const ListedEntry& entry, const ParamContext& ctx,
@@ -102,21 +113,13 @@ void AppendValue(std::string& out, Field field, const ListedEntry& entry, const 
       return;
     case Field::kDate: {
       const platform::LocalTime& t = LocalTimeOf(entry, ctx, buffers);
-      AppendTwoDigits(out, t.day);
-      out += '.';
-      AppendTwoDigits(out, t.month);
-      out += '.';
-      AppendTwoDigits(out, t.year / 100);
-      AppendTwoDigits(out, t.year);
+      AppendGroups(out, {t.day, t.month, t.year / 100}, '.');  // the year's first two digits
+      AppendTwoDigits(out, t.year);                            // and its last two
       return;
     }
     case Field::kTime: {
       const platform::LocalTime& t = LocalTimeOf(entry, ctx, buffers);
-      AppendTwoDigits(out, t.hour);
-      out += ':';
-      AppendTwoDigits(out, t.minute);
-      out += ':';
-      AppendTwoDigits(out, t.second);
+      AppendGroups(out, {t.hour, t.minute, t.second}, ':');
       return;
     }
   }
