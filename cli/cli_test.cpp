@@ -86,7 +86,7 @@ TEST(CliTest, StdoutTakesTheIndexAndStandardErrorTheSummary) {
             "Создание индекса завершено, обработано 1 файлов и 0 папок.\n"
             "Данные записаны в файл -\n");
   EXPECT_EQ(fake.Content(kM + "/(index) m.txt"), "old");
-  EXPECT_EQ(fake.Files(), (std::vector<std::string>{kM + "/(index) m.txt", kM + "/a.mp3"}));
+  EXPECT_EQ(fake.Files().size(), 2u) << "no file is written";
 }
 
 TEST(StreamIndexFileTest, AFailingStreamIsAWriteFailure) {

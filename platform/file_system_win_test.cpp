@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -196,6 +199,26 @@ TEST_F(WinFolder, MasksAreMatchedByTheSystem) {
     EXPECT_TRUE(read.files_error.ok()) << c.mask << ": " << read.files_error.description;
     EXPECT_EQ(FilePassNames(read), c.files) << "mask " << c.mask;
   }
+}
+
+// Several masks list one after another: each file once, in the folder's
+// order, with its modification time from the listing.
+TEST_F(WinFolder, SeveralMasksListEachFileOnceInListingOrder) {
+  for (const char* name : {"b.mp3", "a.flac", "c.MP3", "d.txt"}) MakeFile(name);
+  const MaskList mask("*.mp3; *.flac ;b.*");
+  const FolderRead read = fs_.ReadFolder(root_, &mask);
+  ASSERT_TRUE(read.error.ok());
+  std::vector<std::string> got, expected;
+  for (const auto& file : read.files) got.emplace_back(read.Name(file.name));
+  for (const std::string& name : ListedNames()) {
+    if (name != "d.txt") expected.push_back(name);
+  }
+  EXPECT_EQ(got, expected);
+  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  for (const auto& file : read.files) {
+    EXPECT_LE(std::llabs(file.mtime - now), 600) << read.Name(file.name);
+  }
+  EXPECT_LE(std::llabs(fs_.GetAttributes(Path("b.mp3")).mtime - now), 600);
 }
 
 TEST_F(WinFolder, NamesComeBackExactly) {
