@@ -77,8 +77,8 @@ void AppendGroups(std::string& out, std::initializer_list<int> groups, char sepa
 
 // The entry's time in local time; the last one is kept, since the date and
 // the time of one entry, and files copied together, share it.
-const platform::LocalTime& LocalTimeOf(const ListedEntry& entry, const ParamContext& ctx,
-                                       FieldBuffers& buffers) {
+const platform::LocalTime& EntryLocalTime(const ListedEntry& entry, const ParamContext& ctx,
+                                          FieldBuffers& buffers) {
   if (!buffers.has_local || buffers.local_of != entry.mtime) {
     buffers.local = ctx.clock->Local(entry.mtime);
     buffers.local_of = entry.mtime;
@@ -112,13 +112,13 @@ void AppendValue(std::string& out, Field field, const ListedEntry& entry, const 
       }
       return;
     case Field::kDate: {
-      const platform::LocalTime& t = LocalTimeOf(entry, ctx, buffers);
+      const platform::LocalTime& t = EntryLocalTime(entry, ctx, buffers);
       AppendGroups(out, {t.day, t.month, t.year / 100}, '.');  // the year's first two digits
       AppendTwoDigits(out, t.year);                            // and its last two
       return;
     }
     case Field::kTime: {
-      const platform::LocalTime& t = LocalTimeOf(entry, ctx, buffers);
+      const platform::LocalTime& t = EntryLocalTime(entry, ctx, buffers);
       AppendGroups(out, {t.hour, t.minute, t.second}, ':');
       return;
     }
