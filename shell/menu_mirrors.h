@@ -67,8 +67,10 @@ std::string DesktopExec(const std::string& program_path, const std::string& fiel
 // The script Nautilus and Caja run, taking the folder from their variables.
 std::string ScriptText(const std::string& program_path);
 // The script's file name for a label: "/" becomes "∕", "%" (which the
-// managers' launcher takes for a field code) "％", a leading "." "․"; cut to
-// 255 bytes at a character boundary.
+// managers' launcher takes for a field code) "٪" (U+066A, which the default
+// fonts have), a leading "." "․"; cut to 255 bytes at a character boundary.
+// Scripts are found by their marker line, not their name, so those named
+// with an earlier look-alike ("％", U+FF05) are still replaced and removed.
 std::string ScriptFileName(const std::string& caption);
 // Thunar's command line: the program single-quoted, "%f" bare, "%" doubled.
 std::string ThunarCommand(const std::string& program_path);
