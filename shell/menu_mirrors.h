@@ -27,9 +27,20 @@
 #include <string>
 #include <vector>
 
-#include "shell/registry.h"
-
 namespace vellorin::shell {
+
+// The visible side of the entry. Every call rewrites or removes the whole
+// mirror set.
+class MenuMirror {
+ public:
+  virtual ~MenuMirror() = default;
+  // Creates or replaces every mirror: caption UTF-8, program_path native.
+  // false: a mirror could not be written or the program path is refused
+  // (then the existing mirrors are removed, so none runs a wrong program).
+  virtual bool Write(const std::string& caption, const std::string& program_path) = 0;
+  // Removes every mirror and nothing else. false: one could not be removed.
+  virtual bool Remove() = 0;
+};
 
 struct MirrorPlaces {
   std::string data_home;                 // $XDG_DATA_HOME

@@ -6,7 +6,7 @@
 #include "platform/cpu_count.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
-#include "shell/registry.h"
+#include "shell/menu_entry.h"
 #include "ui/window_view.h"
 
 namespace vellorin::ui {

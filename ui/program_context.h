@@ -17,7 +17,7 @@ namespace vellorin::ui {
 
 class WindowView;
 
-// The folder context-menu entry's operations (shell/registry.h); tests pass
+// The folder context-menu entry's operations (shell/menu_entry.h); tests pass
 // their own.
 struct MenuEntry {
   std::function<bool(const std::string& caption)> create;
