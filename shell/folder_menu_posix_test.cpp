@@ -224,53 +224,58 @@ TEST_F(FolderMenuTest, AnEarlierEntryNeverReplacesACaptionOrIsLost) {
   EXPECT_TRUE(store_.values.empty());
 }
 
-// The current user's entry: the user's settings file and menu folders, the
-// running program. Run in a fresh process, since the user's store is fixed
-// at its first use.
-TEST(UserFolderMenuTest, PlainFunctionsUseTheUsersPlacesAndTheRunningProgram) {
+// The places of a user of its own, in dir; set in the process that runs the
+// check, as the user's store is fixed at its first use.
+void UseUserPlacesIn(const TestDir& dir) {
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (dir / "etc").c_str(), 1);
+}
+
+// The current user's entry, from an earlier version's file to its removal:
+// the user's settings file and menu folders, the running program.
+bool UserEntryLivesInTheUsersPlaces() {
   TestDir dir;
+  UseUserPlacesIn(dir);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
+  // An entry an earlier version left, with a program elsewhere.
+  WriteText(dir / "config/Vellorin/classes-root.reg", EarlierFile("@=\"Создать Индекс\""));
+  const std::string pcmanfm = dir / "data/file-manager/actions/vellorin-index.desktop";
+  const std::string caja = dir / "config/caja/scripts/Создать Индекс";
+  const std::string ini = dir / "config/Vellorin/Vellorin.ini";
+  bool ok = UpdateMenuCommand() && GetMenuItemName() == "Создать Индекс" &&
+            !fs::exists(dir / "config/Vellorin/classes-root.reg") &&
+            ReadText(pcmanfm).find("Exec=\"" + self + "\" %f") != std::string::npos &&
+            fs::exists(caja) && settings::OpenIniStore(ini)->Read(kCaptionKey) == "Создать Индекс";
+  ok = ok && CreateMenuItem("Новый") && GetMenuItemName() == "Новый" && !fs::exists(caja);
+  return ok && RemoveMenuItem() && GetMenuItemName().empty() && !fs::exists(pcmanfm) &&
+         !UpdateMenuCommand() && !settings::OpenIniStore(ini)->Read(kCaptionKey);
+}
+
+// Create with a file where the folder named blocked should be.
+bool CreateFailsWithoutPartFiles(const std::string& blocked) {
+  TestDir dir;
+  UseUserPlacesIn(dir);
+  WriteText(dir / blocked, "not a folder");
+  bool ok = !CreateMenuItem("Создать Индекс");
+  for (const auto& item : fs::recursive_directory_iterator(dir.path()))
+    ok = ok && item.path().filename().string().find(".tmp-") == std::string::npos;
+  return ok;
+}
+
+// Each in a fresh process, which makes and removes its own folder.
+TEST(UserFolderMenuTest, PlainFunctionsUseTheUsersPlacesAndTheRunningProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (dir / "etc").c_str(), 1);
-        // An entry an earlier version left, with a program elsewhere.
-        WriteText(dir / "config/Vellorin/classes-root.reg", EarlierFile("@=\"Создать Индекс\""));
-        const std::string pcmanfm = dir / "data/file-manager/actions/vellorin-index.desktop";
-        const std::string caja = dir / "config/caja/scripts/Создать Индекс";
-        bool ok = UpdateMenuCommand() && GetMenuItemName() == "Создать Индекс" &&
-                  !fs::exists(dir / "config/Vellorin/classes-root.reg") &&
-                  ReadText(pcmanfm).find("Exec=\"" + self + "\" %f") != std::string::npos &&
-                  fs::exists(caja);
-        const std::string ini = dir / "config/Vellorin/Vellorin.ini";
-        ok = ok && settings::OpenIniStore(ini)->Read(kCaptionKey) == "Создать Индекс";
-        ok = ok && CreateMenuItem("Новый") && GetMenuItemName() == "Новый" && !fs::exists(caja);
-        ok = ok && RemoveMenuItem() && GetMenuItemName().empty() && !fs::exists(pcmanfm) &&
-             !UpdateMenuCommand() && !settings::OpenIniStore(ini)->Read(kCaptionKey);
-        std::exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(UserEntryLivesInTheUsersPlaces() ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
 }
 
 TEST(UserFolderMenuTest, UnwritableFoldersFailCreate) {
-  for (const char* blocked : {"config", "data"}) {  // a file where this folder should be
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* blocked : {"config", "data"}) {
     SCOPED_TRACE(blocked);
-    TestDir dir;
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-          setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-          setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-          setenv("XDG_CONFIG_DIRS", (dir / "etc").c_str(), 1);
-          WriteText(dir / blocked, "not a folder");
-          bool ok = !CreateMenuItem("Создать Индекс");
-          for (const auto& item : fs::recursive_directory_iterator(dir.path()))
-            ok = ok && item.path().filename().string().find(".tmp-") == std::string::npos;
-          std::exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(CreateFailsWithoutPartFiles(blocked) ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
   }
 }
 
