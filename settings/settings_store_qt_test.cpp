@@ -223,26 +223,27 @@ TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
 }
 
 // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
-// in ~/.config, where the menu files are too.
-bool RelativeConfigHomeIsIgnored() {
-  char pattern[] = "/tmp/vellorin-home-XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  const std::string home = pattern;
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", "relative/config", 1);
-  const bool saved = SaveAppSetting(UserStore(), "File", "x");
-  const bool right = UserStore().Location() == home + "/.config/Vellorin/Vellorin.ini";
-  const bool ok = saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
-                  !fs::exists("relative");
-  fs::remove_all(home);
-  return ok;
-}
-
-// Run in a fresh process, since the user's store is fixed at its first use;
-// the process makes and removes its own home.
+// in ~/.config, where the menu files are too. Run in a
+// fresh process, since the user's store is fixed at its first use; the home
+// folder is made and removed in that process, as the threadsafe style runs
+// the test's body again there up to this statement.
 TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(RelativeConfigHomeIsIgnored() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        char pattern[] = "/tmp/vellorin-home-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::exit(2);
+        const std::string home = pattern;
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", "relative/config", 1);
+        const bool saved = SaveAppSetting(UserStore(), "File", "x");
+        const bool right = UserStore().Location() == home + "/.config/Vellorin/Vellorin.ini";
+        const bool ok = saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
+                        !fs::exists("relative");
+        fs::remove_all(home);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
