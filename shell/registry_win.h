@@ -10,7 +10,6 @@
 #include <string>
 
 #include "shell/key_store_win.h"
-#include "shell/menu_entry.h"
 
 namespace vellorin::shell {
 
@@ -34,8 +33,18 @@ bool UpdateMenuCommand(const MenuContext& context);
 // kCaptionMaxLength characters), or a call fails.
 std::string GetMenuItemName(const MenuContext& context);
 
+// The same on the current user's registry and the running program. caption
+// and the result are UTF-8.
+bool CreateMenuItem(const std::string& caption);
+bool RemoveMenuItem();
+bool UpdateMenuCommand();
+std::string GetMenuItemName();
+
 // The folder of the running program file with one trailing separator.
 std::string AppFolder();
+
+// The caption field's limit, in its characters: UTF-16 code units.
+inline constexpr std::size_t kCaptionMaxLength = 127;
 
 // GetMenuItemName's buffer: kCaptionMaxLength characters of the system
 // encoding and the NUL (128 bytes in a single-byte ANSI code page).

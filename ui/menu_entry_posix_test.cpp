@@ -1,25 +1,29 @@
-#include "shell/folder_menu_posix.h"
+#include "ui/menu_entry_posix.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "settings/ini_store.h"
 #include "settings/memory_store.h"
-#include "shell/earlier_entry_posix.h"
 #include "shell/test_dir.h"
+#include "ui/program_context.h"
 
-namespace vellorin::shell {
+namespace vellorin::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using shell::ReadText;
+using shell::TestDir;
+using shell::WriteText;
 using Calls = std::vector<std::string>;
 
 constexpr char kProgram[] = "/opt/vellorin/bin/vellorin";
 
-class RecordingMirror : public MenuMirror {
+class RecordingMirror : public shell::MenuMirror {
  public:
   bool Write(const std::string& caption, const std::string& program_path) override {
     calls.push_back("write " + caption + " | " + program_path);
@@ -134,36 +138,6 @@ std::string EarlierFile(const std::string& caption_line) {
          "@=\"\\\"/opt/old/vellorin\\\" \\\"%1\\\"\"\n";
 }
 
-TEST(EarlierEntryTest, TheCaptionIsReadAsEarlierVersionsWroteIt) {
-  const struct {
-    std::string text;
-    std::optional<std::string> caption;  // nullopt: no entry; "<damaged>": nullopt
-  } cases[] = {
-      {EarlierFile("@=\"Создать Индекс\""), "Создать Индекс"},
-      {EarlierFile("@=\"q \\\"x\\\" \\\\ a\\nb\\tc\\r \\x01 50%\""),
-       "q \"x\" \\ a\nb\tc\r \x01 50%"},
-      {EarlierFile(""), ""},  // the key without a value
-      {"[DIRECTORY\\Shell\\vellorin\\]\n@=\"any case\"\n", "any case"},
-      {"; only a comment\n\n[Directory\\shell]\n", std::nullopt},
-      {"", std::nullopt},
-      {EarlierFile("@=\"unterminated"), "<damaged>"},
-      {EarlierFile("@=\"bad \\q escape\""), "<damaged>"},
-      {"@=\"a value before any key\"\n", "<damaged>"},
-      {"[Directory\\shell\\Vellorin]\n@=\"a\"\n@=\"b\"\n", "<damaged>"},
-      {"not a key file\n", "<damaged>"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::optional<EarlierEntry> entry = ParseEarlierEntry(c.text);
-    if (c.caption == "<damaged>") {
-      EXPECT_EQ(entry.has_value(), false);
-    } else {
-      ASSERT_TRUE(entry.has_value());
-      EXPECT_EQ(entry->caption, c.caption);
-    }
-  }
-}
-
 TEST_F(FolderMenuTest, AnEarlierEntryIsTakenOverOnceAndItsFileGoes) {
   WriteText(menu_.earlier_file, EarlierFile("@=\"Создать Индекс\""));
   EXPECT_TRUE(UpdateMenuCommand(menu_));
@@ -243,13 +217,14 @@ bool UserEntryLivesInTheUsersPlaces() {
   const std::string pcmanfm = dir / "data/file-manager/actions/vellorin-index.desktop";
   const std::string caja = dir / "config/caja/scripts/Создать Индекс";
   const std::string ini = dir / "config/Vellorin/Vellorin.ini";
-  bool ok = UpdateMenuCommand() && GetMenuItemName() == "Создать Индекс" &&
+  const MenuEntry entry = UserMenuEntry();
+  bool ok = entry.update_command() && entry.caption() == "Создать Индекс" &&
             !fs::exists(dir / "config/Vellorin/classes-root.reg") &&
             ReadText(pcmanfm).find("Exec=\"" + self + "\" %f") != std::string::npos &&
             fs::exists(caja) && settings::OpenIniStore(ini)->Read(kCaptionKey) == "Создать Индекс";
-  ok = ok && CreateMenuItem("Новый") && GetMenuItemName() == "Новый" && !fs::exists(caja);
-  return ok && RemoveMenuItem() && GetMenuItemName().empty() && !fs::exists(pcmanfm) &&
-         !UpdateMenuCommand() && !settings::OpenIniStore(ini)->Read(kCaptionKey);
+  ok = ok && entry.create("Новый") && entry.caption() == "Новый" && !fs::exists(caja);
+  return ok && entry.remove() && entry.caption().empty() && !fs::exists(pcmanfm) &&
+         !entry.update_command() && !settings::OpenIniStore(ini)->Read(kCaptionKey);
 }
 
 // Create with a file where the folder named blocked should be.
@@ -257,7 +232,7 @@ bool CreateFailsWithoutPartFiles(const std::string& blocked) {
   TestDir dir;
   UseUserPlacesIn(dir);
   WriteText(dir / blocked, "not a folder");
-  bool ok = !CreateMenuItem("Создать Индекс");
+  bool ok = !UserMenuEntry().create("Создать Индекс");
   for (const auto& item : fs::recursive_directory_iterator(dir.path()))
     ok = ok && item.path().filename().string().find(".tmp-") == std::string::npos;
   return ok;
@@ -280,4 +255,4 @@ TEST(UserFolderMenuTest, UnwritableFoldersFailCreate) {
 }
 
 }  // namespace
-}  // namespace vellorin::shell
+}  // namespace vellorin::ui

@@ -1,9 +1,10 @@
-// The folder context-menu entry on Linux: its caption lives in the settings
-// store under kCaptionKey, and the file managers' menu files (menu_mirrors.h)
-// show it and run the program. The entry exists while the store holds a
-// caption (an empty one too).
+// The folder context-menu entry on Linux, behind UserMenuEntry(): its caption
+// lives in the settings store under kCaptionKey, and the file managers' menu
+// files (shell/menu_mirrors.h) show it and run the program. The entry exists while the store holds
+// a caption (an empty one too).
 //
-// An entry that an earlier version kept in its own file (earlier_entry_posix.h)
+// An entry that an earlier version kept in its own file
+// (shell/earlier_entry_posix.h)
 // is taken over by the first operation: its caption is stored unless the
 // store holds one already, then the file is deleted. A file that cannot be
 // read or parsed is left as it is; one whose caption the store refused stays
@@ -12,21 +13,20 @@
 
 #include <string>
 
-#include "shell/menu_entry.h"
 #include "shell/menu_mirrors.h"
 
 namespace vellorin::settings {
 class Store;
 }
 
-namespace vellorin::shell {
+namespace vellorin::ui {
 
 inline constexpr char kCaptionKey[] = "ContextMenu/Caption";
 
 // What the operations work on: tests pass their own.
 struct FolderMenu {
   settings::Store* store = nullptr;
-  MenuMirror* mirror = nullptr;
+  shell::MenuMirror* mirror = nullptr;
   std::string program_path;  // the program the menu files run (native)
   std::string earlier_file;  // where an earlier version's entry may be
 };
@@ -45,4 +45,4 @@ bool UpdateMenuCommand(const FolderMenu& menu);
 // caption field takes.
 std::string GetMenuItemName(const FolderMenu& menu);
 
-}  // namespace vellorin::shell
+}  // namespace vellorin::ui

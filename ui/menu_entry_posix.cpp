@@ -1,4 +1,4 @@
-#include "shell/folder_menu_posix.h"
+#include "ui/menu_entry_posix.h"
 
 #include <unistd.h>
 
@@ -7,15 +7,17 @@
 #include "settings/settings.h"
 #include "shell/atomic_file.h"
 #include "shell/earlier_entry_posix.h"
+#include "ui/program_context.h"
+#include "ui/window_design.h"
 
-namespace vellorin::shell {
+namespace vellorin::ui {
 
 namespace {
 
 void TakeOverEarlierEntry(const FolderMenu& menu) {
   std::string text;
-  if (!ReadWholeFile(menu.earlier_file, &text)) return;
-  const std::optional<EarlierEntry> earlier = ParseEarlierEntry(text);
+  if (!shell::ReadWholeFile(menu.earlier_file, &text)) return;
+  const std::optional<shell::EarlierEntry> earlier = shell::ParseEarlierEntry(text);
   if (!earlier) return;
   settings::Store& store = *menu.store;
   if (earlier->caption && !store.Read(kCaptionKey) && !store.Write(kCaptionKey, *earlier->caption))
@@ -32,9 +34,9 @@ bool WriteMirrors(const FolderMenu& menu) {
 // The operations of the current user, for the running program.
 template <typename Operation>
 auto ForUser(const Operation& operation) {
-  FileManagerMirrors mirrors(UserMirrorPlaces());
+  shell::FileManagerMirrors mirrors(shell::UserMirrorPlaces());
   const FolderMenu menu{&settings::UserStore(), &mirrors, platform::ExecutablePath(),
-                        EarlierEntryPath()};
+                        shell::EarlierEntryPath()};
   return operation(menu);
 }
 
@@ -62,23 +64,22 @@ std::string GetMenuItemName(const FolderMenu& menu) {
   const std::string caption = menu.store->Read(kCaptionKey).value_or("");
   // A caption the field cannot hold whole counts as none, so that the field
   // keeps its own text rather than a cut one that a create would store.
-  return platform::Utf16Length(caption) <= kCaptionMaxLength ? caption : "";
+  return platform::Utf16Length(caption) <= static_cast<std::size_t>(kMenuNameMaxLength) ? caption
+                                                                                        : "";
 }
 
-bool CreateMenuItem(const std::string& caption) {
-  return ForUser([&](const FolderMenu& menu) { return CreateMenuItem(menu, caption); });
+MenuEntry UserMenuEntry() {
+  return MenuEntry{
+      .create =
+          [](const std::string& caption) {
+            return ForUser([&](const FolderMenu& menu) { return CreateMenuItem(menu, caption); });
+          },
+      .remove = [] { return ForUser([](const FolderMenu& menu) { return RemoveMenuItem(menu); }); },
+      .update_command =
+          [] { return ForUser([](const FolderMenu& menu) { return UpdateMenuCommand(menu); }); },
+      .caption =
+          [] { return ForUser([](const FolderMenu& menu) { return GetMenuItemName(menu); }); },
+  };
 }
 
-bool RemoveMenuItem() {
-  return ForUser([](const FolderMenu& menu) { return RemoveMenuItem(menu); });
-}
-
-bool UpdateMenuCommand() {
-  return ForUser([](const FolderMenu& menu) { return UpdateMenuCommand(menu); });
-}
-
-std::string GetMenuItemName() {
-  return ForUser([](const FolderMenu& menu) { return GetMenuItemName(menu); });
-}
-
-}  // namespace vellorin::shell
+}  // namespace vellorin::ui
