@@ -38,9 +38,10 @@ WalkResult RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive,
                    const std::string& root = "/music/") {
   WalkResult walk;
   IndexState state;
-  const RunContext ctx{Native(root), mode, recursive, threads, {}};
+  const platform::MaskList masks(mask);
+  const RunContext ctx{mode, WalkOptions{&masks, recursive, threads, {}}};
   EntryRecorder sink;
-  walk.total = IndexFolder(Native(root), mask, state, ctx, fs, walk.host, sink);
+  walk.total = IndexFolder(Native(root), state, ctx, fs, walk.host, sink);
   walk.entries = sink.entries;
   walk.files = state.file_count;
   walk.folders = state.folder_count;

@@ -185,6 +185,7 @@ bool Walk::Next(WalkEvent* event) {
         pending_length_ = file.length;
         Give(event, WalkEvent::Kind::kFile, frame.folder, prefix, frame.read.Name(file.name),
              file.length);
+        event->mtime = file.mtime;
         return true;
       }
       case Phase::kSubfolders: {

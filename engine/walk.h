@@ -18,6 +18,7 @@
 #include "engine/index_state.h"
 #include "engine/read_ahead.h"
 #include "platform/file_system.h"
+#include "platform/mask.h"
 
 namespace vellorin::engine {
 
@@ -37,10 +38,11 @@ struct WalkEvent {
   std::string_view name;
   std::int64_t length = 0;
   platform::Error error;
+  std::int64_t mtime = 0;  // of a file: last modified, seconds since 1970 UTC
 };
 
 struct WalkOptions {
-  const std::string* mask = nullptr;  // UTF-8; null: no file pass
+  const platform::MaskList* mask = nullptr;  // null: no file pass
   bool recursive = false;
   unsigned read_ahead_threads = 0;  // 0: every folder is read on the caller's thread
   std::stop_token stop;             // stops the reading ahead; the consumer stops asking

@@ -28,9 +28,10 @@ struct Result {
 Result WalkReal(const std::string& root, IndexMode mode, unsigned threads) {
   Result result;
   EntryRecorder sink;
-  const RunContext ctx{root, mode, true, threads, {}};
+  const platform::MaskList mask("*.mp3");
+  const RunContext ctx{mode, WalkOptions{&mask, true, threads, {}}};
   result.state.total_size =
-      IndexFolder(root, "*.mp3", result.state, ctx, platform::RealFileSystem(), result.host, sink);
+      IndexFolder(root, result.state, ctx, platform::RealFileSystem(), result.host, sink);
   result.entries = sink.entries;
   return result;
 }

@@ -98,6 +98,11 @@ void FakeFileSystem::FailLength(const std::string& path, Error error) {
   nodes_.at(Strip(path)).length_error = std::move(error);
 }
 
+void FakeFileSystem::SetModified(const std::string& path, std::int64_t unix_seconds) {
+  std::lock_guard lock(mutex_);
+  nodes_.at(Strip(path)).mtime = unix_seconds;
+}
+
 void FakeFileSystem::ExhaustMemoryReading(const std::string& folder) {
   std::lock_guard lock(mutex_);
   Ensure(folder, true).exhaust_memory = true;
@@ -149,7 +154,12 @@ std::vector<std::string> FakeFileSystem::ReadLog() const {
   return read_log_;
 }
 
-FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string* mask,
+std::vector<std::string> FakeFileSystem::AttributeLog() const {
+  std::lock_guard lock(mutex_);
+  return attribute_log_;
+}
+
+FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const MaskList* mask,
                                       const std::stop_token&) {
   std::lock_guard lock(mutex_);
   read_log_.push_back(dir);
@@ -166,8 +176,6 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
     return read;
   }
   read.self = DirId{1, folder->inode};
-  std::optional<MaskMatcher> matcher;
-  if (mask) matcher.emplace(*mask);
   const std::string base = resolved == "/" ? "" : resolved;
   for (const auto& name : folder->children) {
     const std::string child_path = base + "/" + name;
@@ -180,8 +188,8 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
     }
     if (child.attribute_error)
       listed = ListedName{span, EntryKind::kUnknown, false, child.attribute_error.number};
-    if (matcher && listed.kind != EntryKind::kDirectory && matcher->Matches(name)) {
-      ListedFile file{span, 0, child.length};
+    if (mask && listed.kind != EntryKind::kDirectory && mask->Matches(name)) {
+      ListedFile file{span, 0, child.length, child.mtime};
       if (child.attribute_error) file.error = child.attribute_error.number;
       if (child.length_error) file.error = child.length_error.number;
       read.files.push_back(std::move(file));
@@ -212,14 +220,18 @@ std::vector<DirId> FakeFileSystem::EnclosingFolders(const std::string& dir) {
 Attributes FakeFileSystem::GetAttributes(const std::string& path) {
   std::lock_guard lock(mutex_);
   Attributes attributes;
+  attribute_log_.push_back(path);
   const Node* node = Find(path);
   if (!node) {
     attributes.error = ErrorFromCode(ENOENT);
   } else if (node->attribute_error) {
     attributes.error = node->attribute_error;
-  } else if (node->is_folder) {
-    attributes.bits = kAttrDirectory;
-    attributes.id = DirId{1, node->inode};
+  } else {
+    attributes.mtime = node->mtime;
+    if (node->is_folder) {
+      attributes.bits = kAttrDirectory;
+      attributes.id = DirId{1, node->inode};
+    }
   }
   return attributes;
 }

@@ -14,6 +14,8 @@
 
 namespace vellorin::platform {
 
+class MaskList;
+
 // Attribute bits as the listing rule uses them.
 inline constexpr int kAttrReadOnly = 1;
 inline constexpr int kAttrHidden = 2;
@@ -55,6 +57,7 @@ struct ListedFile {
   TextSpan name;  // native bytes, no folder
   int error = 0;  // the length query failed: its code (ErrorFromCode)
   std::int64_t length = 0;
+  std::int64_t mtime = 0;  // last modified, seconds since 1970 UTC, from the same query
 };
 
 // One complete read of a folder, serving both passes of the walker. Its
@@ -91,8 +94,9 @@ struct FolderRead {
 // link itself).
 struct Attributes {
   Error error;
-  int bits = 0;  // kAttr* bits
-  DirId id;      // valid when bits has kAttrDirectory
+  int bits = 0;            // kAttr* bits
+  DirId id;                // valid when bits has kAttrDirectory
+  std::int64_t mtime = 0;  // last modified, seconds since 1970 UTC
 };
 
 struct Length {
@@ -135,13 +139,13 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Reads the folder `dir` (which ends in the separator) for both passes;
-  // mask (UTF-8) selects the file pass's names, null skips the file pass.
+  // mask selects the file pass's names, null skips the file pass.
   // Once stop is requested it may end early with any result. Must be safe to
   // call from several threads at once.
-  virtual FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  virtual FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                                 const std::stop_token& stop) = 0;
   // The same, never stopped.
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask) {
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask) {
     return ReadFolder(dir, mask, std::stop_token());
   }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/mask.h"
 #include "platform/scratch_file.h"
 #include "platform/test_locale_posix.h"
 #include "platform/test_scratch.h"
@@ -119,7 +120,7 @@ TEST_F(RealFolderTest, ListsEveryNameInOrderWithKindsResolved) {
 }
 
 TEST_F(RealFolderTest, FilePassMatchesTheMaskAndMeasuresWithoutOpening) {
-  const std::string mask = "*.MP3";
+  const MaskList mask("*.MP3");
   const FolderRead read = RealFileSystem().ReadFolder(tree_.root(), &mask);
   ASSERT_FALSE(read.error) << read.error.description;
   // Links are measured where they lead; a link that leads nowhere by
@@ -138,7 +139,7 @@ TEST_F(RealFolderTest, FilePassMatchesTheMaskAndMeasuresWithoutOpening) {
 }
 
 TEST_F(RealFolderTest, MasksAreCompiledOncePerMaskAcrossThreads) {
-  const std::string masks[] = {"*.txt", "*", "ё*", "c.*"};
+  const MaskList masks[] = {MaskList("*.txt"), MaskList("*"), MaskList("ё*"), MaskList("c.*")};
   const std::size_t expected[] = {1, 12, 2, 1};
   std::vector<std::thread> threads;
   std::vector<int> wrong(4, 0);
@@ -181,7 +182,7 @@ TEST(RealFolderPermissionTest, UnreadableAndUnsearchableFolders) {
     ASSERT_EQ(symlink("sub", tree.Path("listable/link").c_str()), 0);
     for (const mode_t mode : {0444, 0644, 0677}) {
       ASSERT_EQ(chmod(tree.Path("listable").c_str(), mode), 0);
-      const std::string mask = "*";
+      const MaskList mask("*");
       const FolderRead read = RealFileSystem().ReadFolder(tree.Path("listable/"), &mask);
       ASSERT_FALSE(read.error);
       ASSERT_EQ(read.names.size(), 3u);
@@ -214,7 +215,7 @@ TEST(RealFolderCodesetTest, MatchesNamesDecodedFromTheLocaleCodeset) {
   ASSERT_TRUE(tree.ok());
   tree.Write("\xC5\xE6.MP3", "12");  // "Еж.MP3" in CP1251
   tree.Write("\xC5\xEB\xEA\xE0.txt", "1");
-  const std::string mask = "еж.*";
+  const MaskList mask("еж.*");
   const FolderRead read = RealFileSystem().ReadFolder(tree.root(), &mask);
   ASSERT_FALSE(read.error);
   EXPECT_EQ(FilesOf(read), (std::vector<FileLength>{{"\xC5\xE6.MP3", 2}}));

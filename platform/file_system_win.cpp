@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/file_system.h"
 #include "platform/file_system_win.h"
 #include "platform/in_place_rewrite.h"
+#include "platform/mask.h"
 #include "platform/scratch_file.h"
 #include "platform/wide_text_win.h"
 
@@ -87,6 +90,14 @@ void AddFolderIds(const std::wstring& path, std::vector<DirId>* ids) {
     if (QueryId(path.substr(0, end + 1), &id, &ignored)) ids->push_back(id);
   }
   if (!path.empty() && path.back() != L'\\' && QueryId(path, &id, &ignored)) ids->push_back(id);
+}
+
+// A file time as seconds since 1970 UTC.
+std::int64_t UnixSeconds(const FILETIME& t) {
+  constexpr std::int64_t kEpochOffset = 11644473600;  // 1601 to 1970
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  return static_cast<std::int64_t>(ticks / 10000000u) - kEpochOffset;
 }
 
 // The length of the file a path leads to; for a link that leads nowhere, the
@@ -379,7 +390,7 @@ std::unique_ptr<ScratchFile> OpenWindowsScratch(const std::string& folder, Error
 
 class WindowsFileSystem : public FileSystem {
  public:
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                         const std::stop_token&) override {
     FolderRead read;
     const std::wstring folder = ToWinPath(dir);
@@ -402,7 +413,10 @@ class WindowsFileSystem : public FileSystem {
     });
     if (read.error) return read;
     if (!QueryId(folder, &read.self, &read.error)) return read;
-    if (mask != nullptr) ReadFiles(folder, *mask, read);
+    if (mask != nullptr) {
+      for (const std::string& text : mask->texts()) ReadFiles(folder, text, read);
+      if (mask->texts().size() > 1) KeepListingOrder(read);
+    }
     return read;
   }
 
@@ -425,11 +439,13 @@ class WindowsFileSystem : public FileSystem {
   Attributes GetAttributes(const std::string& path) override {
     Attributes result;
     const std::wstring wide = ToWinPath(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
       result.error = LastError();
       return result;
     }
+    const DWORD attributes = data.dwFileAttributes;
+    result.mtime = UnixSeconds(data.ftLastWriteTime);
     result.bits = static_cast<int>(attributes & (kRuleBits | FILE_ATTRIBUTE_READONLY));
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) QueryId(wide, &result.id, &result.error);
     return result;
@@ -491,6 +507,26 @@ class WindowsFileSystem : public FileSystem {
   }
 
  private:
+  // Several masks list one after another: their files are put in the folder
+  // pass's order, each once (a file the folder pass skips, a system file,
+  // after the others).
+  static void KeepListingOrder(FolderRead& read) {
+    std::unordered_map<std::string_view, std::size_t> position;
+    for (std::size_t i = 0; i < read.names.size(); ++i) {
+      position.emplace(read.Name(read.names[i].name), i);
+    }
+    const auto rank = [&](const ListedFile& file) {
+      const auto it = position.find(read.Name(file.name));
+      return it == position.end() ? read.names.size() : it->second;
+    };
+    std::stable_sort(read.files.begin(), read.files.end(),
+                     [&](const ListedFile& a, const ListedFile& b) { return rank(a) < rank(b); });
+    const auto same = [&](const ListedFile& a, const ListedFile& b) {
+      return read.Name(a.name) == read.Name(b.name);
+    };
+    read.files.erase(std::unique(read.files.begin(), read.files.end(), same), read.files.end());
+  }
+
   // File pass: the mask matched by the system, no directories.
   static void ReadFiles(const std::wstring& folder, const std::string& mask, FolderRead& read) {
     // A mask naming another folder would list files that are not this
@@ -508,6 +544,7 @@ class WindowsFileSystem : public FileSystem {
       } else {
         file.length = FindDataLength(data);
       }
+      file.mtime = UnixSeconds(data.ftLastWriteTime);
       read.files.push_back(std::move(file));
     });
   }
