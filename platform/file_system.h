@@ -168,11 +168,11 @@ class FileSystem {
   // The index is always a regular file in path's folder: on POSIX a link at
   // the name is replaced, never written through, and a FIFO, device or socket
   // there fails with kErrorNotRegularFile. When the folder takes no new file
-  // but an existing regular file can be written, it is rewritten in place on
-  // Commit() (POSIX: it must be readable too): its content is copied aside
-  // first (in the temporary folder, else in memory), room for the new content
-  // is reserved, and whatever fails on the way, the earlier content is put
-  // back. On failure returns null and sets *error.
+  // but an existing regular file can be read and written, it is left as it is
+  // until Commit() and rewritten in place then (see in_place_rewrite.h): its
+  // content is copied aside first (in the temporary folder, else in memory),
+  // room for the new content is reserved, and whatever fails on the way, the
+  // earlier content is put back. On failure returns null and sets *error.
   virtual std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) = 0;
 
   // A scratch file in folder (which ends in the separator). On failure

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/file_system_win.h"
 #include "platform/mask.h"
 #include "platform/test_scratch.h"
 #include "platform/wide_text_win.h"
@@ -89,14 +90,16 @@ class WinFolder : public ::testing::Test {
   }
 
   std::string Content(const std::string& name) const {
-    HANDLE h = CreateFileW(ToWinPath(Path(name)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    // Shared for writing: an output file may hold it open.
+    HANDLE h = CreateFileW(ToWinPath(Path(name)).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string out(4096, '\0');
+    std::string out, piece(1 << 16, '\0');
     DWORD got = 0;
-    ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &got, nullptr);
+    while (ReadFile(h, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr) && got > 0) {
+      out.append(piece, 0, got);
+    }
     CloseHandle(h);
-    out.resize(got);
     return out;
   }
 
@@ -450,6 +453,96 @@ TEST_F(WinOutput, CanOpenForReadingOnlyFiles) {
   EXPECT_TRUE(fs_.CanOpenForReading(Path("a.txt")));
   EXPECT_FALSE(fs_.CanOpenForReading(Path("dir")));
   EXPECT_FALSE(fs_.CanOpenForReading(Path("missing.txt")));
+}
+
+// A folder that refuses the temporary file: the existing index is rewritten
+// in place, and until the commit nothing of it changes.
+class WinInPlace : public WinOutput {
+ protected:
+  void SetUp() override {
+    WinOutput::SetUp();
+    RefuseNewFilesBesideOutput(true);
+  }
+  void TearDown() override {
+    RefuseNewFilesBesideOutput(false);
+    FailInPlaceWriteAfter(-1);
+    WinOutput::TearDown();
+  }
+
+  static std::string Lines(char letter, std::size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i) text += letter + std::to_string(i) + "\r\n";
+    text.resize(size);
+    return text;
+  }
+};
+
+// Written, made durable, then abandoned (a stop, a declined run): the
+// earlier index is untouched at every step.
+TEST_F(WinInPlace, NothingChangesBeforeTheCommit) {
+  const std::string earlier = Lines('e', 100000);
+  MakeFile("index.txt", earlier);
+  {
+    Error error;
+    auto out = fs_.OpenForOutput(Path("index.txt"), &error);
+    ASSERT_NE(out, nullptr) << error.description;
+    EXPECT_TRUE(Content("index.txt") == earlier) << "after the open";
+    ASSERT_TRUE(out->Write(Lines('n', 300000)).ok());
+    ASSERT_TRUE(out->Sync().ok());
+    EXPECT_TRUE(Content("index.txt") == earlier) << "after the writes";
+  }
+  EXPECT_TRUE(Content("index.txt") == earlier) << "abandoned";
+  EXPECT_EQ(AllNames(), Names{"index.txt"});
+}
+
+// The committed file holds the new index alone, whether shorter or longer
+// than the earlier one, and keeps its attributes.
+TEST_F(WinInPlace, CommitLeavesTheNewIndexAlone) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{500}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    SetFileAttributesW(ToWinPath(Path("index.txt")).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(ToWinPath(Path("index.txt")).c_str());
+    MakeFile("index.txt", Lines('e', 100000), kH);
+    const std::string content = Lines('n', size);
+    Error error;
+    auto out = fs_.OpenForOutput(Path("index.txt"), &error);
+    ASSERT_NE(out, nullptr) << error.description;
+    ASSERT_TRUE(out->Write(content).ok());
+    const Error commit = out->Commit();
+    ASSERT_TRUE(commit.ok()) << commit.description;
+    out.reset();
+    EXPECT_TRUE(Content("index.txt") == content) << Content("index.txt").size();
+    EXPECT_NE(GetFileAttributesW(ToWinPath(Path("index.txt")).c_str()) & kH, 0u);
+    EXPECT_EQ(AllNames(), Names{"index.txt"});
+  }
+}
+
+// A commit whose writing fails: at the first byte, and part of the way,
+// after the first piece of the earlier index has been overwritten. The
+// earlier index is put back byte for byte, with its length; the new one is
+// longer, so that the reservation has lengthened the file too.
+TEST_F(WinInPlace, FailedCommitLeavesTheEarlierIndex) {
+  const std::string earlier = Lines('e', 3 << 20);
+  for (const std::int64_t fails_after : {std::int64_t{0}, std::int64_t{(1 << 20) + 1000}}) {
+    SCOPED_TRACE(fails_after);
+    SetFileAttributesW(ToWinPath(Path("index.txt")).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(ToWinPath(Path("index.txt")).c_str());
+    MakeFile("index.txt", earlier);
+    Error error, commit;
+    {
+      auto out = fs_.OpenForOutput(Path("index.txt"), &error);
+      FailInPlaceWriteAfter(fails_after);
+      if (out) {
+        EXPECT_TRUE(out->Write(Lines('n', 4 << 20)).ok());
+        commit = out->Commit();
+      }
+      FailInPlaceWriteAfter(-1);
+    }
+    ASSERT_FALSE(error) << error.description;
+    EXPECT_EQ(commit.number, ERROR_DISK_FULL) << commit.description;
+    EXPECT_TRUE(Content("index.txt") == earlier) << Content("index.txt").size();
+    EXPECT_EQ(AllNames(), Names{"index.txt"});
+  }
 }
 
 }  // namespace
