@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace vellorin::engine {
@@ -56,10 +57,19 @@ bool ReadAhead::ThroughLink(const Ticket& job) { return job->through_link; }
 platform::DirId ReadAhead::Target(const Ticket& job) { return job->target; }
 
 ReadAhead::ReadAhead(platform::FileSystem& fs, const std::string* mask, bool recursive,
-                     unsigned threads, std::stop_token stop)
+                     unsigned threads, std::stop_token stop,
+                     const platform::ThreadStart& start_thread)
     : fs_(fs), mask_(mask), recursive_(recursive), stop_(std::move(stop)) {
   workers_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&ReadAhead::Work, this);
+  for (unsigned i = 0; i < threads; ++i) {
+    try {
+      workers_.push_back(start_thread([this](std::stop_token) { Work(); }));
+    } catch (const std::system_error&) {
+      break;  // at the process limit: the walk goes on with the workers it has
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
 }
 
 ReadAhead::~ReadAhead() {

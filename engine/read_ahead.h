@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/thread_start.h"
 
 namespace vellorin::engine {
 
@@ -48,10 +49,13 @@ class ReadAhead {
   };
 
   // With recursive, every read queues the folder's subfolders. threads == 0
-  // reads every folder on the caller's thread when it is taken. Once stop is
-  // requested, the workers start no further read.
+  // reads every folder on the caller's thread when it is taken. Workers the
+  // system refuses to start are done without: with none at all, the caller's
+  // thread reads every folder, as with threads == 0. Once stop is requested,
+  // the workers start no further read.
   ReadAhead(platform::FileSystem& fs, const std::string* mask, bool recursive, unsigned threads,
-            std::stop_token stop);
+            std::stop_token stop,
+            const platform::ThreadStart& start_thread = platform::StartSystemThread);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -127,7 +131,7 @@ class ReadAhead {
   std::vector<Spent> trash_;     // to free (mutex_)
   std::vector<Spent> recycled_;  // the walking thread's batch
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::vector<std::jthread> workers_;
 };
 
 }  // namespace vellorin::engine
