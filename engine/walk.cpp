@@ -78,7 +78,6 @@ void Walk::Fail(Error error) {
   pending_failure_ = std::move(error);
   pending_failure_folder_ = frame.folder;
   frame.phase = Phase::kDone;
-  reads_.Recycle(std::move(frame.read));
   frame.read = FolderRead{};
   reads_.Discard(frame.children);
 }
@@ -184,10 +183,7 @@ bool Walk::Next(WalkEvent* event) {
         return true;
       }
       case Phase::kSubfolders: {
-        if (!frame.read.names.empty() || !frame.read.files.empty()) {
-          reads_.Recycle(std::move(frame.read));
-          frame.read = FolderRead{};
-        }
+        if (!frame.read.names.empty() || !frame.read.files.empty()) frame.read = FolderRead{};
         if (!options_.recursive || frame.next_child == frame.children.size()) {
           Pop();
           continue;
@@ -209,11 +205,10 @@ bool Walk::Next(WalkEvent* event) {
           continue;
         }
         std::string path = ReadAhead::Dir(job);
-        reads_.Recycle(std::move(job));
+        job.reset();
         if (!MayEnter(nullptr, &taken, in_link)) {
           // Listed by the folder pass, never entered.
           reads_.Discard(taken.children);
-          reads_.Recycle(std::move(taken.read));
           continue;
         }
         Enter(std::move(path), std::move(taken), in_link);
