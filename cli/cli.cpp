@@ -98,7 +98,7 @@ bool ReadTemplate(const std::string& file, std::istream& in, platform::FileSyste
       *reason = attributes.error.description;
       return false;
     }
-    if (attributes.bits & platform::kAttrDirectory) {
+    if (attributes.directory) {
       *reason = "it is a folder";
       return false;
     }
@@ -132,7 +132,7 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
 
   const std::string folder = platform::MakeAbsolute(*o.folder);
   const platform::Attributes attributes = env.fs->GetAttributes(folder);
-  if (folder.empty() || attributes.error || !(attributes.bits & platform::kAttrDirectory)) {
+  if (folder.empty() || attributes.error || !attributes.directory) {
     err << "Недопустимая папка! \""
         << ShownName(folder.empty() ? *o.folder : folder, env.err_is_terminal) << "\"\n";
     return kExitUsage;

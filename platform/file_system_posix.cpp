@@ -167,7 +167,6 @@ class PosixFileSystem : public FileSystem {
   FolderRead ReadFolder(const std::string& dir, const std::string* mask,
                         const std::stop_token& stop) override;
   Attributes GetAttributes(const std::string& path) override;
-  Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override;
   std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override {
@@ -360,24 +359,8 @@ Attributes PosixFileSystem::GetAttributes(const std::string& path) {
     attributes.error = ErrorFromCode(error);
     return attributes;
   }
-  if (S_ISDIR(st.st_mode)) {
-    attributes.bits |= kAttrDirectory;
-    attributes.id = IdOf(st);
-  }
-  if ((st.st_mode & 0222) == 0) attributes.bits |= kAttrReadOnly;
-  std::size_t end = path.size();
-  while (end > 1 && path[end - 1] == '/') --end;
-  const std::size_t slash = path.rfind('/', end - 1);
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  if (start < end && path[start] == '.') attributes.bits |= kAttrHidden;
+  attributes.directory = S_ISDIR(st.st_mode);
   return attributes;
-}
-
-Length PosixFileSystem::GetLength(const std::string& path) {
-  struct stat st;
-  if (const int error = StatFollowing(AT_FDCWD, path.c_str(), &st))
-    return Length{ErrorFromCode(error), 0};
-  return Length{{}, static_cast<std::int64_t>(st.st_size)};
 }
 
 bool PosixFileSystem::CanOpenForReading(const std::string& path) {
