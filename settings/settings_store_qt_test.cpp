@@ -206,25 +206,26 @@ TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
 
 // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
 // in ~/.config, where the key store and the menu files are too. Run in a
-// fresh process, since the user's store is fixed at its first use.
+// fresh process, since the user's store is fixed at its first use; the home
+// folder is made and removed in that process, as the threadsafe style runs
+// the test's body again there up to this statement.
 TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
-  char pattern[] = "/tmp/vellorin-home-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string home = pattern;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        char pattern[] = "/tmp/vellorin-home-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::exit(2);
+        const std::string home = pattern;
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", "relative/config", 1);
         const bool saved = SaveAppSetting(UserStore(), "File", "x");
         const bool right = UserStore().Location() == home + "/.config/Vellorin/Vellorin.ini";
-        std::exit(saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
-                          !fs::exists("relative")
-                      ? 0
-                      : 1);
+        const bool ok = saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
+                        !fs::exists("relative");
+        fs::remove_all(home);
+        std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  fs::remove_all(home);
 }
 
 }  // namespace
