@@ -348,9 +348,9 @@ def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults,
     for fault in faults:
         print(f"FAIL  same work: {fault}")
     if not faults:
-        print("check: the CLI's index lists the same names and total size as find, "
-              "and fd the same names" + (", and the reference the CLI's entries in its order"
-                                         if ref else ""))
+        print("check: the CLI's index lists the same names and total size as find" +
+              (", and fd the same names" if fd else "") +
+              (", and the reference the same, in the CLI's order" if ref else ""))
     print()
     labels = [t.label for t in trees]
     print("| CPUs | command | " + " | ".join(labels) + " |")
