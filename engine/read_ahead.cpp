@@ -160,55 +160,61 @@ std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken>& listin
   return queued;
 }
 
+void ReadAhead::ReadHere(const Ticket& job) {
+  std::unique_ptr<Taken> listing = List(job);
+  std::size_t wake = 0;
+  {
+    std::lock_guard lock(mutex_);
+    wake = std::min<std::size_t>(Publish(job, listing, false), idle_);
+  }
+  for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
+}
+
+void ReadAhead::AwaitRead(const Ticket& job) {
+  // Meanwhile this thread reads the queued jobs after it, rather than sleep
+  // and be woken for every such folder where the workers share the
+  // processors with it. With none to read it waits. The state is published
+  // under the mutex, so this wait cannot miss it (an atomic wait can, in
+  // libstdc++ 12 on systems without a futex, such as MinGW's). The worker
+  // signals only when walker_waits_ says someone waits.
+  std::unique_lock lock(mutex_);
+  while (job->state.load(std::memory_order_relaxed) == kRunning) {
+    if (!stop_.stop_requested() && ReadNext(lock)) continue;
+    walker_waits_ = true;
+    read_done_.wait(lock, [&] { return job->state.load(std::memory_order_relaxed) != kRunning; });
+    walker_waits_ = false;
+  }
+}
+
+bool ReadAhead::Uncount(Job& job) {
+  if (!job.counted) return false;
+  job.counted = false;
+  done_reads_.fetch_sub(1, std::memory_order_relaxed);
+  done_names_.fetch_sub(job.names, std::memory_order_relaxed);
+  return true;
+}
+
 ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
-  for (int state = job->state.load(std::memory_order_acquire);;) {
-    if (state == kDone) break;
+  for (int state = job->state.load(std::memory_order_acquire); state != kDone;) {
     if (state == kQueued) {
       // No worker has it: read it here rather than wait behind other reads.
       if (job->state.compare_exchange_strong(state, kRunning, std::memory_order_acquire)) {
-        std::unique_ptr<Taken> listing = List(job);
-        std::size_t wake = 0;
-        {
-          std::lock_guard lock(mutex_);
-          wake = std::min<std::size_t>(Publish(job, listing, false), idle_);
-        }
-        for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
+        ReadHere(job);
         break;
       }
       continue;
     }
-    {
-      // A worker reads it. Meanwhile this thread reads the queued jobs after
-      // it, rather than sleep and be woken for every such folder where the
-      // workers share the processors with it. With none to read it waits.
-      // The state is published under the mutex, so this wait cannot miss it
-      // (an atomic wait can, in libstdc++ 12 on systems without a futex, such
-      // as MinGW's). The worker signals only when walker_waits_ says someone
-      // waits.
-      std::unique_lock lock(mutex_);
-      while (job->state.load(std::memory_order_relaxed) == kRunning) {
-        if (!stop_.stop_requested() && ReadNext(lock)) continue;
-        walker_waits_ = true;
-        read_done_.wait(lock,
-                        [&] { return job->state.load(std::memory_order_relaxed) != kRunning; });
-        walker_waits_ = false;
-      }
-    }
+    AwaitRead(job);
     state = job->state.load(std::memory_order_acquire);
   }
-  if (job->counted) {
-    job->counted = false;
-    done_reads_.fetch_sub(1, std::memory_order_relaxed);
-    done_names_.fetch_sub(job->names, std::memory_order_relaxed);
-    if (paused_.load(std::memory_order_relaxed) &&
-        done_reads_.load(std::memory_order_relaxed) <= kResumeReads &&
-        done_names_.load(std::memory_order_relaxed) <= kResumeNames) {
-      {
-        std::lock_guard lock(mutex_);
-        paused_.store(false, std::memory_order_relaxed);
-      }
-      work_ready_.notify_all();
+  if (Uncount(*job) && paused_.load(std::memory_order_relaxed) &&
+      done_reads_.load(std::memory_order_relaxed) <= kResumeReads &&
+      done_names_.load(std::memory_order_relaxed) <= kResumeNames) {
+    {
+      std::lock_guard lock(mutex_);
+      paused_.store(false, std::memory_order_relaxed);
     }
+    work_ready_.notify_all();
   }
   if (!job->listing) {
     Taken failed;
@@ -223,10 +229,7 @@ void ReadAhead::Release(const Ticket& job, std::vector<std::unique_ptr<Taken>>& 
   if (!job) return;  // already taken
   const int state = job->state.exchange(kDiscarded, std::memory_order_acq_rel);
   if (state != kDone) return;  // queued: nothing read yet; running: its reader drops it
-  if (job->counted) {
-    done_reads_.fetch_sub(1, std::memory_order_relaxed);
-    done_names_.fetch_sub(job->names, std::memory_order_relaxed);
-  }
+  Uncount(*job);
   if (!job->listing) return;
   for (const auto& child : job->listing->children) Release(child, freed);
   freed.push_back(std::move(job->listing));

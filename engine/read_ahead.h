@@ -114,6 +114,13 @@ class ReadAhead {
   // folder was read, which Take reports as the folder's failure. A job
   // discarded meanwhile leaves the listing with the caller, to free.
   std::size_t Publish(const Ticket& job, std::unique_ptr<Taken>& listing, bool by_worker);
+  // Take's steps: reads a job this thread has set running, and waits for a
+  // job a worker reads.
+  void ReadHere(const Ticket& job);
+  void AwaitRead(const Ticket& job);
+  // A read ahead that is taken or discarded no longer counts against the
+  // bound; false when the job's read did not count (read when taken).
+  bool Uncount(Job& job);
   // With mutex_ held: discards the job and those below it, their listings
   // moved to freed.
   void Release(const Ticket& job, std::vector<std::unique_ptr<Taken>>& freed);
