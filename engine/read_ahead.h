@@ -8,11 +8,13 @@
 // the walk takes them. Subfolders reached through a link are not read ahead:
 // the walk decides whether to enter them.
 //
-// A job is in one of four states, each change made once:
-//   queued    -> running    a worker, or the walking thread, starts its read
-//   running   -> done       the reader publishes it (under the mutex)
-//   queued, done -> discarded   the walk will not take it (under the mutex);
-//   running   -> discarded  too, and its reader then drops what it read.
+// A job is in one of four states, and goes only forward through them:
+//   queued     waiting in the queue to be read;
+//   running    a worker, or the walking thread, reads it;
+//   done       its reader has published it (under the mutex): the walk may
+//              take it, once;
+//   discarded  the walk will not take it (set under the mutex from queued,
+//              running or done; a running job's reader then drops its read).
 // Who waits for whom, all on the one mutex:
 // - The walking thread takes a done job without a lock and reads a queued one
 //   itself. For a running one it reads the queued jobs after it meanwhile,
