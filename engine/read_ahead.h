@@ -67,8 +67,8 @@ class ReadAhead {
   // system refuses to start are done without: with none at all, the caller's
   // thread reads every folder, as with threads == 0. Once stop is requested,
   // the workers start no further read.
-  ReadAhead(platform::FileSystem& fs, const std::string* mask, bool recursive, unsigned threads,
-            std::stop_token stop,
+  ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, bool recursive,
+            unsigned threads, std::stop_token stop,
             const platform::ThreadStart& start_thread = platform::StartSystemThread);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -130,7 +130,7 @@ class ReadAhead {
   bool Full() const;
 
   platform::FileSystem& fs_;
-  const std::string* mask_;
+  const platform::MaskList* mask_;
   const bool recursive_;
   const std::stop_token stop_;
   std::mutex mutex_;

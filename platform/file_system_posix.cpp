@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <map>
+#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <random>
 
 #include "platform/codeset_posix.h"
@@ -39,28 +38,6 @@ DirId IdOf(const struct stat& st) {
   return DirId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-// A mask is compiled once however many folders use it. Every thread keeps
-// the last one it used, so the shared table is locked only when the mask
-// changes.
-std::shared_ptr<const MaskMatcher> MatcherFor(const std::string& mask) {
-  thread_local std::string last_mask;
-  thread_local std::shared_ptr<const MaskMatcher> last;
-  if (last && last_mask == mask) return last;
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<const MaskMatcher>> compiled;
-  {
-    std::lock_guard lock(mutex);
-    auto it = compiled.find(mask);
-    if (it == compiled.end()) {
-      if (compiled.size() >= 32) compiled.clear();
-      it = compiled.emplace(mask, std::make_shared<const MaskMatcher>(mask)).first;
-    }
-    last = it->second;
-  }
-  last_mask = mask;
-  return last;
-}
-
 // What one listing learns of a name before the names are put in order.
 struct RawEntry {
   TextSpan name;
@@ -69,6 +46,7 @@ struct RawEntry {
   bool through_link;  // a directory reached through a link
   int error;          // of the kind or length query
   std::int64_t length_bytes;
+  std::int64_t mtime;
   DirId target;  // where a link to a directory leads
 };
 
@@ -164,8 +142,9 @@ std::unique_ptr<ScratchFile> OpenPosixScratch(const std::string& folder, Error* 
 class PosixFileSystem : public FileSystem {
  public:
   using FileSystem::ReadFolder;
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                         const std::stop_token& stop) override;
+  std::vector<DirId> EnclosingFolders(const std::string& dir) override;
   Attributes GetAttributes(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override;
@@ -183,10 +162,11 @@ int OpenFolder(const std::string& dir) {
   int fd = AT_FDCWD;
   std::size_t start = 0;
   while (start < dir.size()) {
-    // The longest run of whole names that fits, ending at a separator.
+    // The longest run of whole names that fits, ending at a separator: at
+    // most PATH_MAX - 1 bytes, so its separator lies before start + PATH_MAX - 1.
     std::size_t end = std::min(dir.size(), start + PATH_MAX - 1);
     if (end < dir.size()) {
-      const std::size_t slash = dir.rfind('/', end);
+      const std::size_t slash = dir.rfind('/', end - 1);
       if (slash == std::string::npos || slash < start) {
         if (fd != AT_FDCWD) close(fd);
         errno = ENAMETOOLONG;  // one name longer than a path may be
@@ -218,10 +198,10 @@ bool Searchable(int fd, const struct stat& folder) {
 
 // How the names of one folder are matched and typed while it is listed.
 struct ListingRules {
-  int fd;                      // the open folder
-  bool trust_type;             // the listing's types stand for the attribute query
-  const MaskMatcher* matcher;  // null: no file pass
-  bool decode_names;           // names are decoded to UTF-8 to be matched
+  int fd;                // the open folder
+  bool trust_type;       // the listing's types stand for the attribute query
+  const MaskList* mask;  // null: no file pass
+  bool decode_names;     // names are decoded to UTF-8 to be matched
 };
 
 // What the listing learns of one name (not "." or ".."), its bytes added to
@@ -230,7 +210,7 @@ RawEntry ReadEntry(const ListingRules& rules, const struct dirent64& entry, Fold
                    std::size_t* matched) {
   const char* name = entry.d_name;
   const std::string_view name_view(name);
-  RawEntry raw{read.AddText(name_view), EntryKind::kNotDirectory, false, false, 0, 0, {}};
+  RawEntry raw{read.AddText(name_view), EntryKind::kNotDirectory, false, false, 0, 0, 0, {}};
   struct stat st;
   bool have_stat = false;
   if (rules.trust_type && entry.d_type == DT_DIR) {
@@ -253,14 +233,17 @@ RawEntry ReadEntry(const ListingRules& rules, const struct dirent64& entry, Fold
       }
     }
   }
-  if (rules.matcher && raw.kind != EntryKind::kDirectory &&
-      rules.matcher->Matches(rules.decode_names ? std::string_view(NativeToDisplay(name_view))
-                                                : name_view)) {
+  if (rules.mask && raw.kind != EntryKind::kDirectory &&
+      rules.mask->Matches(rules.decode_names ? std::string_view(NativeToDisplay(name_view))
+                                             : name_view)) {
     raw.matched = true;
     ++*matched;
     if (raw.kind != EntryKind::kUnknown) {
       if (!have_stat) raw.error = StatFollowing(rules.fd, name, &st);
-      if (raw.error == 0) raw.length_bytes = static_cast<std::int64_t>(st.st_size);
+      if (raw.error == 0) {
+        raw.length_bytes = static_cast<std::int64_t>(st.st_size);
+        raw.mtime = static_cast<std::int64_t>(st.st_mtime);
+      }
     }
   }
   return raw;
@@ -303,7 +286,8 @@ void PutInOrder(const std::vector<RawEntry>& entries, std::size_t matched, Folde
   for (std::uint32_t index : order) {
     const RawEntry& raw = entries[index];
     if (raw.matched) {
-      read.files.push_back(ListedFile{raw.name, raw.error, raw.error == 0 ? raw.length_bytes : 0});
+      read.files.push_back(ListedFile{raw.name, raw.error, raw.error == 0 ? raw.length_bytes : 0,
+                                      raw.error == 0 ? raw.mtime : 0});
     }
     read.names.push_back(ListedName{raw.name, raw.kind, raw.through_link,
                                     raw.kind == EntryKind::kUnknown ? raw.error : 0, raw.target});
@@ -311,7 +295,7 @@ void PutInOrder(const std::vector<RawEntry>& entries, std::size_t matched, Folde
   LetGoIfLarge(views);
 }
 
-FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string* mask,
+FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const MaskList* mask,
                                        const std::stop_token& stop) {
   FolderRead read;
   const int fd = OpenFolder(dir);
@@ -326,11 +310,8 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
     return read;
   }
   read.self = IdOf(st);
-  std::shared_ptr<const MaskMatcher> matcher;
-  if (mask) matcher = MatcherFor(*mask);
   // Masks are UTF-8: in another codeset the names are decoded to match them.
-  const ListingRules rules{fd, Searchable(fd, st), matcher.get(),
-                           mask && !CodesetIsUtf8(CurrentCodeset())};
+  const ListingRules rules{fd, Searchable(fd, st), mask, mask && !CodesetIsUtf8(CurrentCodeset())};
 
   thread_local std::vector<RawEntry> entries;
   entries.clear();
@@ -352,6 +333,50 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
   return read;
 }
 
+// Folders are only looked at, never listed: no read permission is needed.
+constexpr int kLookFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// Adds the identity of the open folder fd and of each folder above it on the
+// disk, up to the root (whose ".." is itself). Takes fd.
+void AddFoldersUp(int fd, std::vector<DirId>* ids) {
+  struct stat st;
+  DirId last{};
+  for (bool first = true; fd >= 0 && fstat(fd, &st) == 0; first = false) {
+    if (!first && IdOf(st) == last) break;
+    last = IdOf(st);
+    ids->push_back(last);
+    const int up = openat(fd, "..", kLookFlags);
+    close(fd);
+    fd = up;
+  }
+  if (fd >= 0) close(fd);
+}
+
+std::vector<DirId> PosixFileSystem::EnclosingFolders(const std::string& dir) {
+  std::vector<DirId> ids;
+  // Down the path as given, one name at a time (links followed), from the
+  // root or from the working folder and what lies above it.
+  const bool absolute = !dir.empty() && dir[0] == '/';
+  int fd = open(absolute ? "/" : ".", kLookFlags);
+  if (fd < 0) return ids;
+  AddFoldersUp(fcntl(fd, F_DUPFD_CLOEXEC, 0), &ids);
+  struct stat st;
+  for (std::size_t start = 0; fd >= 0 && start < dir.size();) {
+    std::size_t end = dir.find('/', start);
+    if (end == std::string::npos) end = dir.size();
+    if (end > start) {
+      const int next = openat(fd, dir.substr(start, end - start).c_str(), kLookFlags);
+      close(fd);
+      fd = next;
+      if (fd >= 0 && fstat(fd, &st) == 0) ids.push_back(IdOf(st));
+    }
+    start = end + 1;
+  }
+  // Up from where the path leads: the folders the disk has above it.
+  if (fd >= 0) AddFoldersUp(fd, &ids);
+  return ids;
+}
+
 Attributes PosixFileSystem::GetAttributes(const std::string& path) {
   Attributes attributes;
   struct stat st;
@@ -359,6 +384,7 @@ Attributes PosixFileSystem::GetAttributes(const std::string& path) {
     attributes.error = ErrorFromCode(error);
     return attributes;
   }
+  attributes.mtime = static_cast<std::int64_t>(st.st_mtime);
   attributes.directory = S_ISDIR(st.st_mode);
   return attributes;
 }
@@ -385,5 +411,12 @@ FileSystem& RealFileSystem() {
 }
 
 char PathSeparator() { return '/'; }
+
+std::string TemporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string folder = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
 
 }  // namespace vellorin::platform
