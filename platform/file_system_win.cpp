@@ -100,6 +100,11 @@ std::int64_t UnixSeconds(const FILETIME& t) {
   return static_cast<std::int64_t>(ticks / 10000000u) - kEpochOffset;
 }
 
+struct Length {
+  Error error;
+  std::int64_t bytes = 0;
+};
+
 // The length of the file a path leads to; for a link that leads nowhere, the
 // length the listing gave for the link itself.
 Length QueryLength(const std::wstring& path) {
@@ -446,12 +451,12 @@ class WindowsFileSystem : public FileSystem {
     }
     const DWORD attributes = data.dwFileAttributes;
     result.mtime = UnixSeconds(data.ftLastWriteTime);
-    result.bits = static_cast<int>(attributes & (kRuleBits | FILE_ATTRIBUTE_READONLY));
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) QueryId(wide, &result.id, &result.error);
+    result.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A folder without an identity cannot be walked: it fails here already.
+    DirId id;
+    if (result.directory) QueryId(wide, &id, &result.error);
     return result;
   }
-
-  Length GetLength(const std::string& path) override { return QueryLength(ToWinPath(path)); }
 
   bool CanOpenForReading(const std::string& path) override {
     Handle h(CreateFileW(ToParsedWinPath(path).c_str(), GENERIC_READ,

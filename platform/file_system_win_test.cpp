@@ -240,7 +240,6 @@ TEST_F(WinFolder, NamesComeBackExactly) {
   EXPECT_EQ(FolderPassNames(read, EntryKind::kDirectory), Names{"folder."});
   EXPECT_EQ(FolderPassNames(read, EntryKind::kNotDirectory), Names(names.begin(), names.end()));
   for (const auto& file : read.files) EXPECT_EQ(file.length, 3) << read.Name(file.name);
-  for (const auto& name : names) EXPECT_EQ(fs_.GetLength(Path(name)).bytes, 3) << name;
   EXPECT_TRUE(fs_.ReadFolder(Path("folder.\\"), nullptr).error.ok());
 }
 
@@ -263,7 +262,6 @@ TEST_F(WinFolder, LengthsAreSixtyFourBit) {
   const FolderRead read = fs_.ReadFolder(root_, &mask);
   ASSERT_EQ(read.files.size(), 1u);
   EXPECT_EQ(read.files[0].length, five_gib);
-  EXPECT_EQ(fs_.GetLength(Path("big.bin")).bytes, five_gib);
 }
 
 TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
@@ -277,8 +275,7 @@ TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
   EXPECT_NE(one.self, two.self);
   const Attributes attributes = fs_.GetAttributes(Path("one"));
   ASSERT_TRUE(attributes.error.ok());
-  EXPECT_EQ(attributes.bits & kAttrDirectory, kAttrDirectory);
-  EXPECT_EQ(attributes.id, one.self);
+  EXPECT_TRUE(attributes.directory);
 }
 
 // The folders a folder lies in are known by identity, from the drive down,
@@ -288,10 +285,11 @@ TEST_F(WinFolder, EnclosingFoldersRunFromTheDriveDown) {
   MakeDir("a\\b");
   MakeDir("c");
   const std::vector<DirId> ids = fs_.EnclosingFolders(Path("a\\b\\"));
-  const auto has = [&](const std::string& path) {
-    const Attributes attributes = fs_.GetAttributes(path);
-    EXPECT_TRUE(attributes.error.ok()) << path;
-    return std::find(ids.begin(), ids.end(), attributes.id) != ids.end();
+  const auto has = [&](std::string path) {
+    if (path.back() != '\\') path += '\\';
+    const FolderRead read = fs_.ReadFolder(path, nullptr);
+    EXPECT_TRUE(read.error.ok()) << path;
+    return std::find(ids.begin(), ids.end(), read.self) != ids.end();
   };
   for (const std::string& path : {Path("a\\b"), Path("a"), root_, root_.substr(0, 3)}) {
     EXPECT_TRUE(has(path)) << path;
@@ -320,26 +318,13 @@ TEST_F(WinFolder, ScratchFileInAnyFolderReadsBackAndLeavesNothing) {
   EXPECT_TRUE(read.names.empty());
 }
 
-TEST_F(WinFolder, AttributesReportTheRuleBits) {
+TEST_F(WinFolder, AttributesSayWhetherAPathIsAFolder) {
   MakeFile("hs.txt", "", kH | kS);
-  MakeFile("r.txt", "", kR);
   MakeDir("hidden-sub", kH);
-  EXPECT_EQ(fs_.GetAttributes(Path("hs.txt")).bits, kAttrHidden | kAttrSystem);
-  EXPECT_EQ(fs_.GetAttributes(Path("r.txt")).bits, kAttrReadOnly);
-  EXPECT_EQ(fs_.GetAttributes(Path("hidden-sub")).bits, kAttrHidden | kAttrDirectory);
+  EXPECT_FALSE(fs_.GetAttributes(Path("hs.txt")).directory);
+  EXPECT_TRUE(fs_.GetAttributes(Path("hidden-sub")).directory);
   const Attributes missing = fs_.GetAttributes(Path("missing"));
   EXPECT_EQ(missing.error.number, ERROR_FILE_NOT_FOUND);
-}
-
-TEST_F(WinFolder, AttributesReportAllThreeRuleBitsOfOneFile) {
-  MakeFile("hrs.txt", "", kH | kR | kS);
-  const DWORD kept = GetFileAttributesW(ToWinPath(Path("hrs.txt")).c_str());
-  if ((kept & (kH | kS)) != (kH | kS)) {
-    GTEST_SKIP() << "Wine kept no hidden or system bit on a read-only file: it stores them in the "
-                    "extended attribute user.DOSATTRIB, which only root may write on a read-only "
-                    "file";
-  }
-  EXPECT_EQ(fs_.GetAttributes(Path("hrs.txt")).bits, kAttrHidden | kAttrReadOnly | kAttrSystem);
 }
 
 TEST_F(WinFolder, FailuresCarryTheSystemNumberAndARussianDescription) {
@@ -358,7 +343,6 @@ TEST_F(WinFolder, FailuresCarryTheSystemNumberAndARussianDescription) {
     EXPECT_EQ(read.error.description, c.description) << c.dir;
   }
   EXPECT_FALSE(fs_.ReadFolder(Path("file.txt\\"), nullptr).error.ok());
-  EXPECT_FALSE(fs_.GetLength(Path("missing.txt")).error.ok());
 }
 
 TEST_F(WinFolder, DeepFoldersPastMaxPathStayReachable) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/thread_start.h"
+
 namespace vellorin::platform {
 class Clock;
 class FileSystem;
@@ -36,7 +38,8 @@ struct ProgramContext {
   platform::FileSystem* fs = nullptr;
   platform::Clock* clock = nullptr;
   MenuEntry menu;
-  unsigned read_ahead_threads = 0;  // for the index run
+  unsigned read_ahead_threads = 0;                                   // for the index run
+  platform::ThreadStart start_thread = platform::StartSystemThread;  // the run's own thread
   bool store_refusal_told = false;
 };
 
