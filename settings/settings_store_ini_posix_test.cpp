@@ -25,9 +25,16 @@ class IniStoreTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
   }
+  // Folders a test made read-only are opened again first, or a user other
+  // than root could not remove what is in them.
   void TearDown() override {
     std::error_code ignored;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(dir_, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+      if (it->is_directory(ignored) && !it->is_symlink(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
     fs::remove_all(dir_, ignored);
   }
   static std::string ReadFile(const fs::path& path) {
@@ -101,7 +108,7 @@ TEST_F(IniStoreTest, RefusedWritesAreReported) {
   fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   auto read_only = OpenIniStore((dir_ / "ro" / "Vellorin.ini").string());
   EXPECT_FALSE(read_only->Write("1.0/File", "x"));
-  // A damaged file makes QSettings hide later errors: still reported.
+  // A damaged file does not hide the refusal.
   auto damaged = OpenIniStore((dir_ / "ro" / "damaged.ini").string());
   EXPECT_FALSE(damaged->Write("1.0/File", "x"));
   EXPECT_FALSE(damaged->WriteAll({{"1.0/File", "x"}, {"1.0/Mask0", "y"}}));
@@ -140,8 +147,8 @@ TEST_F(IniStoreTest, DamagedFileReadsAsNotStoredAndIsReplacedOnWrite) {
   EXPECT_EQ(reopened->Read("1.0/Mask1"), std::optional<std::string>("*.mp3"));
 }
 
-// A value with a comma but no quotes, as a hand writes it, is a list to
-// QSettings; it reads as the text it holds.
+// A value with a comma but no quotes, as a hand writes it, would be a list
+// in the file's form; it reads as the text it holds.
 TEST_F(IniStoreTest, HandWrittenValuesWithCommasAreTexts) {
   const fs::path file = dir_ / "Vellorin.ini";
   std::ofstream(file, std::ios::binary) << "[1.0]\r\nFile=a, b\r\nTemplate = x,y,  z \r\n"
@@ -210,12 +217,56 @@ TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
   EXPECT_EQ(store->Read("1.0/File"), std::optional<std::string>("stored"));
 }
 
+// Copies of the program running at once share the file: each write changes
+// only its own keys, so each key holds what was written last.
+TEST_F(IniStoreTest, StoresOnOneFileKeepEachOthersKeys) {
+  const std::string file = (dir_ / "Vellorin.ini").string();
+  auto first = OpenIniStore(file);
+  auto second = OpenIniStore(file);
+  ASSERT_TRUE(first->Write("1.0/Mask0", "*.mp3"));
+  ASSERT_TRUE(second->WriteAll({{"1.0/File", "b.txt"}, {"ContextMenu/Caption", "Индекс"}}));
+  ASSERT_TRUE(first->Write("1.0/File", "a.txt"));
+  ASSERT_TRUE(second->Remove("ContextMenu/Caption"));
+  auto third = OpenIniStore(file);
+  EXPECT_EQ(third->Read("1.0/Mask0"), std::optional<std::string>("*.mp3"));
+  EXPECT_EQ(third->Read("1.0/File"), std::optional<std::string>("a.txt"));
+  EXPECT_EQ(third->Read("ContextMenu/Caption"), std::nullopt);
+  EXPECT_EQ(ReadFile(file), "[1.0]\nFile=a.txt\nMask0=*.mp3\n");
+  // A store sees the others' writes once it reads the file again.
+  EXPECT_EQ(first->Read("ContextMenu/Caption"), std::optional<std::string>("Индекс"));
+  EXPECT_TRUE(first->Sync());
+  EXPECT_EQ(first->Read("ContextMenu/Caption"), std::nullopt);
+}
+
+// A new file gets the mode the umask leaves of 0666, a rewritten one keeps
+// its own, and a link at the file's name is written through, not replaced.
+TEST_F(IniStoreTest, ModesAndLinksOfTheFileAreKept) {
+  const fs::path file = dir_ / "new" / "Vellorin.ini";
+  const mode_t old_umask = umask(027);
+  const bool written = OpenIniStore(file.string())->Write("1.0/File", "x");
+  umask(old_umask);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0640));
+
+  fs::permissions(file, static_cast<fs::perms>(0600));
+  ASSERT_TRUE(OpenIniStore(file.string())->Write("1.0/File", "y"));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0600));
+
+  const fs::path link = dir_ / "link.ini";
+  fs::create_symlink("new/Vellorin.ini", link);
+  ASSERT_TRUE(OpenIniStore(link.string())->Write("1.0/Mask0", "*.avi"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/Mask0"), std::optional<std::string>("*.avi"));
+  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/File"), std::optional<std::string>("y"));
+  for (const auto& item : fs::directory_iterator(dir_ / "new"))
+    EXPECT_EQ(item.path().filename(), "Vellorin.ini") << "no temporary left";
+}
+
 TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
   char pattern[] = "/tmp/vellorin-xdg-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path home = pattern;
   setenv("XDG_CONFIG_HOME", pattern, 1);
-  ASSERT_TRUE(StoreIsAvailable());
   ASSERT_TRUE(SaveAppSetting(UserStore(), "File", "my %1.txt"));
   EXPECT_EQ(GetAppSetting(UserStore(), "File", ""), "my %1.txt");
   EXPECT_TRUE(fs::exists(home / "Vellorin" / "Vellorin.ini"));

@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
-namespace vellorin::shell {
+namespace vellorin::platform::testing {
 
 class TestDir {
  public:
   TestDir() {
-    char pattern[] = "/tmp/vellorin-shell-XXXXXX";
+    char pattern[] = "/tmp/vellorin-test-XXXXXX";
     path_ = mkdtemp(pattern) ? pattern : "";
   }
   ~TestDir() {
@@ -42,4 +42,4 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
-}  // namespace vellorin::shell
+}  // namespace vellorin::platform::testing

@@ -1,0 +1,49 @@
+// The INI text the settings file holds, in the form the Qt-based versions of
+// the program wrote and read: sections sorted by name, "[General]" for keys
+// outside any section, keys sorted by name, "%XX"/"%UXXXX" escapes in names,
+// and values escaped, quoted when needed and written as UTF-8. Reading takes
+// whatever such a file (or a hand) may hold, as far as it is sound: a damaged
+// line is skipped, never an error.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellorin::settings {
+
+// One stored value.
+struct IniValue {
+  // What the value means as a text; nullopt when it is not one (a typed
+  // value such as "@Invalid()", or a list holding one).
+  std::optional<std::string> text;
+  // The value as it stands in the file (blanks around it left out), written
+  // back as it is when plain is false.
+  std::string raw;
+  // true: a text, written back escaped from text. false: a list or a typed
+  // value, kept as raw so that rewriting the file does not change its meaning.
+  bool plain = true;
+};
+
+// Keys of one section, by unescaped name; "" is the section of keys outside
+// any ("[General]" in the file).
+using IniSection = std::map<std::string, IniValue>;
+using IniSections = std::map<std::string, IniSection>;
+
+// A value that holds text.
+IniValue IniText(std::string text);
+
+// Parses the file's content. A key given twice keeps the later value; a
+// section given twice is one section.
+IniSections ParseIni(std::string_view data);
+
+// The file's content for sections, "\n" ending each line, a blank line
+// between sections; empty when nothing is stored.
+std::string FormatIni(const IniSections& sections);
+
+// The value part of "key=value" for a text, and back: exposed for the tests.
+std::string EscapeIniText(std::string_view text);
+IniValue UnescapeIniValue(std::string_view value);
+
+}  // namespace vellorin::settings
