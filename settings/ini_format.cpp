@@ -36,9 +36,20 @@ class TextBuilder {
  public:
   explicit TextBuilder(std::string& out) : out_(out) {}
   ~TextBuilder() { Flush(); }
+  // UTF-8 bytes; one that starts no well-formed sequence becomes U+FFFD, as
+  // the file has always been decoded.
   void Bytes(std::string_view bytes) {
     Flush();
-    out_ += bytes;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+      const platform::Utf8Unit unit = platform::DecodeUtf8(p + i, bytes.size() - i);
+      if (unit.valid) {
+        out_ += bytes.substr(i, unit.length);
+      } else {
+        Append(0xFFFD);
+      }
+      i += unit.length;
+    }
   }
   void Unit(std::uint16_t unit) {
     if (high_ && unit >= 0xDC00 && unit <= 0xDFFF) {
@@ -283,9 +294,8 @@ std::size_t TypedArguments(std::string_view s, std::size_t open) {
 
 // What an unescaped text stands for: "@@..." is a text beginning with "@",
 // "@String(...)" one holding a NUL, other "@Type(...)" forms are typed values.
-IniValue FromUnescapedText(const std::string& s, std::string raw) {
+IniValue FromUnescapedText(const std::string& s) {
   IniValue value;
-  value.raw = std::move(raw);
   const std::string_view v = s;
   if (v.starts_with('@') && v.ends_with(')')) {
     if (v.starts_with("@String(")) {
@@ -293,6 +303,7 @@ IniValue FromUnescapedText(const std::string& s, std::string raw) {
       return value;
     }
     value.plain = false;
+    value.stored = {s};
     if (v.starts_with("@ByteArray(")) {
       value.text = std::string(v.substr(11, v.size() - 12));
       return value;
@@ -304,9 +315,61 @@ IniValue FromUnescapedText(const std::string& s, std::string raw) {
       return value;
     }
     value.plain = true;
+    value.stored.clear();
   }
   value.text = v.starts_with("@@") ? s.substr(1) : s;
   return value;
+}
+
+// An unescaped string in the file's form: escapes for control characters,
+// quotes and backslashes, quotes around it when it holds ";", "," or "=" or
+// starts or ends with a blank. The other characters are written as UTF-8,
+// except in the typed values that hold bytes, where those from U+007F on are
+// "\x" escapes.
+std::string EscapeString(std::string_view s) {
+  const bool bytes =
+      s.starts_with("@ByteArray(") || s.starts_with("@Variant(") || s.starts_with("@DateTime(");
+  std::string out;
+  bool quotes = false, escape_hex_digit = false;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (std::size_t i = 0; i < s.size();) {
+    const platform::Utf8Unit unit = platform::DecodeUtf8(p + i, s.size() - i);
+    const std::string_view character = s.substr(i, unit.length);
+    i += unit.length;
+    const char32_t c = unit.valid ? unit.value : 0xFFFD;
+    quotes = quotes || c == ';' || c == ',' || c == '=';
+    // A hex digit after a numeric escape would be read as part of it.
+    if (escape_hex_digit && c < 0x80 && HexDigit(char(c)) >= 0) {
+      out += "\\x" + Hex(c, 1, false);
+      continue;
+    }
+    escape_hex_digit = false;
+    static constexpr std::string_view kNamed = "\a\b\f\n\r\t\v";
+    static constexpr std::string_view kLetters = "abfnrtv";
+    if (const std::size_t named = kNamed.find(char(c));
+        c != 0 && c < 0x80 && named != kNamed.npos) {
+      out += '\\';
+      out += kLetters[named];
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c == 0) {
+      out += "\\0";
+      escape_hex_digit = true;
+    } else if (c <= 0x1F || (bytes && c >= 0x7F)) {
+      if (c > 0xFFFF) {
+        out += "\\x" + Hex(0xD800 + ((c - 0x10000) >> 10), 1, false);
+        out += "\\x" + Hex(0xDC00 + ((c - 0x10000) & 0x3FF), 1, false);
+      } else {
+        out += "\\x" + Hex(c, 1, false);
+      }
+      escape_hex_digit = true;
+    } else {
+      out += unit.valid ? character : std::string_view("\xEF\xBF\xBD");
+    }
+  }
+  if (quotes || (!out.empty() && (out.front() == ' ' || out.back() == ' '))) out = '"' + out + '"';
+  return out;
 }
 
 // The next line of data from *pos, a quoted part and an escaped line break
@@ -364,6 +427,17 @@ std::string SectionPrefix(std::string_view line) {
   return UnescapeName(name) + "/";
 }
 
+// A key as lookups name it: no "/" at its start or end, none doubled.
+std::string NormalizedKey(std::string_view key) {
+  std::string out;
+  for (std::size_t i = 0; i < key.size();) {
+    const std::size_t end = std::min(key.find('/', i), key.size());
+    if (end > i) out += (out.empty() ? "" : "/") + std::string(key.substr(i, end - i));
+    i = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 IniValue IniText(std::string text) {
@@ -374,8 +448,7 @@ IniValue IniText(std::string text) {
 
 IniValue UnescapeIniValue(std::string_view value) {
   UnescapedValue unescaped = Unescape(value);
-  std::string raw(TrimmedBy(value, IsBlank));
-  if (!unescaped.list) return FromUnescapedText(unescaped.text, std::move(raw));
+  if (!unescaped.list) return FromUnescapedText(unescaped.text);
   // An unquoted comma, as a hand writes it (File=a, b), makes a list: it is
   // meant as the text it holds, unless an item is a typed value.
   IniValue list;
@@ -383,46 +456,16 @@ IniValue UnescapeIniValue(std::string_view value) {
   bool typed = false;
   for (const std::string& item : unescaped.items)
     typed = typed || (item.starts_with('@') && !item.starts_with("@@"));
-  if (!typed) list.text = raw;
-  list.raw = std::move(raw);
+  if (!typed) list.text = std::string(TrimmedBy(value, IsBlank));
+  list.stored = std::move(unescaped.items);
   return list;
 }
 
 std::string EscapeIniText(std::string_view text) {
-  std::string s(text);
-  if (s.find('\0') != std::string::npos) {
-    s = "@String(" + s + ")";
-  } else if (s.starts_with('@')) {
-    s.insert(s.begin(), '@');
-  }
-  std::string out;
-  bool quotes = false, escape_hex_digit = false;
-  for (const char c : s) {
-    const auto byte = static_cast<unsigned char>(c);
-    quotes = quotes || c == ';' || c == ',' || c == '=';
-    // A hex digit after a numeric escape would be read as part of it.
-    if (escape_hex_digit && HexDigit(c) >= 0) {
-      out += "\\x" + Hex(byte, 1, false);
-      continue;
-    }
-    escape_hex_digit = false;
-    static constexpr std::string_view kNamed = "\a\b\f\n\r\t\v";
-    static constexpr std::string_view kLetters = "abfnrtv";
-    if (const std::size_t named = kNamed.find(c); c != 0 && named != std::string_view::npos) {
-      out += '\\';
-      out += kLetters[named];
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte <= 0x1F) {
-      out += c == 0 ? std::string("\\0") : "\\x" + Hex(byte, 1, false);
-      escape_hex_digit = true;
-    } else {
-      out += c;
-    }
-  }
-  if (quotes || (!out.empty() && (out.front() == ' ' || out.back() == ' '))) out = '"' + out + '"';
-  return out;
+  if (text.find('\0') != std::string_view::npos)
+    return EscapeString("@String(" + std::string(text) + ")");
+  if (text.starts_with('@')) return EscapeString("@" + std::string(text));
+  return EscapeString(text);
 }
 
 IniSections ParseIni(std::string_view data) {
@@ -439,7 +482,9 @@ IniSections ParseIni(std::string_view data) {
     if (equals == std::string_view::npos) continue;  // damaged: skipped
     // The section is what comes before the first "/" of the whole key, as
     // lookups split it.
-    const std::string key = prefix + UnescapeName(TrimmedBy(line.substr(0, equals), IsAsciiSpace));
+    const std::string key =
+        NormalizedKey(prefix + UnescapeName(TrimmedBy(line.substr(0, equals), IsAsciiSpace)));
+    if (key.empty()) continue;  // no lookup reaches it
     const std::size_t slash = key.find('/');
     const std::string section = slash == std::string::npos ? "" : key.substr(0, slash);
     sections[section].insert_or_assign(key.substr(slash == std::string::npos ? 0 : slash + 1),
@@ -461,8 +506,17 @@ std::string FormatIni(const IniSections& sections) {
     }
     out += "[" + header + "]\n";
     for (const auto& [key, value] : keys) {
-      out += EscapeName(key) + "=" +
-             (value.plain && value.text ? EscapeIniText(*value.text) : value.raw) + "\n";
+      out += EscapeName(key) + "=";
+      if (value.plain) {
+        out += EscapeIniText(value.text.value_or(""));
+      } else if (value.stored.size() > 1 && value.text &&
+                 value.text->find_first_of("\"\\\n\r") == std::string::npos) {
+        out += *value.text;  // a list as a hand wrote it, which reads back the same
+      } else {
+        for (std::size_t i = 0; i < value.stored.size(); ++i)
+          out += (i ? ", " : "") + EscapeString(value.stored[i]);
+      }
+      out += "\n";
     }
   }
   return out;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellorin::settings {
 
@@ -18,12 +19,12 @@ struct IniValue {
   // What the value means as a text; nullopt when it is not one (a typed
   // value such as "@Invalid()", or a list holding one).
   std::optional<std::string> text;
-  // The value as it stands in the file (blanks around it left out), written
-  // back as it is when plain is false.
-  std::string raw;
   // true: a text, written back escaped from text. false: a list or a typed
-  // value, kept as raw so that rewriting the file does not change its meaning.
+  // value, written back from stored (a list without quotes and escapes as it
+  // stands), so that rewriting the file does not change what it means.
   bool plain = true;
+  // The unescaped items of a list, or the one of a typed value.
+  std::vector<std::string> stored;
 };
 
 // Keys of one section, by unescaped name; "" is the section of keys outside

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vellorin::settings {
 namespace {
@@ -136,11 +140,14 @@ TEST(IniFormatTest, SectionsAndKeysAreWrittenSortedAndReadBack) {
   sections[""]["top"] = IniText("t");
   sections["General"]["x"] = IniText("y");
   sections["Ключ раз"]["a/b"] = IniText("z");
+  // Lists as a hand wrote them: kept as they stand, or with quotes or
+  // escapes in them, in the written form.
   sections["1.0"]["Hand"] = UnescapeIniValue("a,  b");
+  sections["1.0"]["Quoted"] = UnescapeIniValue("\"x\" ,y");
   const std::string text = FormatIni(sections);
   EXPECT_EQ(text,
             "[General]\ntop=t\n\n"
-            "[1.0]\nAskOverwrite=1\nHand=a,  b\nTemplate=a\\nb\n\n"
+            "[1.0]\nAskOverwrite=1\nHand=a,  b\nQuoted=x, y\nTemplate=a\\nb\n\n"
             "[ContextMenu]\nCaption=Создать Индекс\n\n"
             "[%General]\nx=y\n\n"
             "[%U041A%U043B%U044E%U0447%20%U0440%U0430%U0437]\na\\b=z\n");
@@ -148,10 +155,51 @@ TEST(IniFormatTest, SectionsAndKeysAreWrittenSortedAndReadBack) {
   ASSERT_EQ(back.size(), sections.size());
   for (const auto& [name, keys] : sections) {
     ASSERT_EQ(back.count(name), 1u) << name;
-    for (const auto& [key, value] : keys) EXPECT_EQ(back.at(name).at(key).text, value.text) << key;
+    for (const auto& [key, value] : keys)
+      EXPECT_EQ(back.at(name).at(key).stored, value.stored) << key;
+    for (const auto& [key, value] : keys) {
+      if (value.plain) {
+        EXPECT_EQ(back.at(name).at(key).text, value.text) << key;
+      }
+    }
   }
   EXPECT_EQ(FormatIni({}), "");
   EXPECT_EQ(FormatIni({{"1.0", {}}}), "");
+}
+
+// Random texts and random files from the characters the format treats
+// specially: every text comes back from its escaped form, and a file that
+// was read and written again means the same.
+TEST(IniFormatTest, RandomTextsAndFilesSurviveARewrite) {
+  const std::string alphabet[] = {"a",    "F",    "0",  "9",    " ",
+                                  "\t",   "\n",   "\r", "\\",   "\"",
+                                  ";",    ",",    "=",  "[",    "]",
+                                  "@",    "%",    "U",  "x",    "/",
+                                  "\x01", "\x7f", "Ж",  "🦔", std::string(1, '\0')};
+  std::mt19937 random(22);
+  const auto text = [&](std::size_t max) {
+    std::string out;
+    for (std::size_t n = random() % (max + 1); n > 0; --n)
+      out += alphabet[random() % std::size(alphabet)];
+    return out;
+  };
+  // What a file means: the texts, and the items of lists and typed values.
+  const auto meaning = [](const IniSections& sections) {
+    std::map<std::string, std::pair<std::optional<std::string>, std::vector<std::string>>> out;
+    for (const auto& [name, keys] : sections) {
+      for (const auto& [key, value] : keys) {
+        out[name + "/" + key] = value.plain ? std::pair(value.text, std::vector<std::string>())
+                                            : std::pair(std::optional<std::string>(), value.stored);
+      }
+    }
+    return out;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const std::string original = text(12);
+    ASSERT_EQ(UnescapeIniValue(EscapeIniText(original)).text, original) << EscapeIniText(original);
+    const IniSections file = ParseIni(text(40));
+    ASSERT_EQ(meaning(ParseIni(FormatIni(file))), meaning(file)) << FormatIni(file);
+  }
 }
 
 }  // namespace
