@@ -262,18 +262,25 @@ TEST_F(IniStoreTest, ModesAndLinksOfTheFileAreKept) {
     EXPECT_EQ(item.path().filename(), "Vellorin.ini") << "no temporary left";
 }
 
+// Run in a fresh process, as the user's store is fixed at its first use (a
+// repeated run would find it in the folder of the first); the folder is made
+// and removed there.
 TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
-  char pattern[] = "/tmp/vellorin-xdg-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path home = pattern;
-  setenv("XDG_CONFIG_HOME", pattern, 1);
-  ASSERT_TRUE(SaveAppSetting(UserStore(), "File", "my %1.txt"));
-  EXPECT_EQ(GetAppSetting(UserStore(), "File", ""), "my %1.txt");
-  EXPECT_TRUE(fs::exists(home / "Vellorin" / "Vellorin.ini"));
-  EXPECT_EQ(GetAppSetting(*OpenIniStore((home / "Vellorin" / "Vellorin.ini").string()), "File", ""),
-            "my %1.txt");
-  EXPECT_EQ(UserStore().Location(), (home / "Vellorin" / "Vellorin.ini").string());
-  fs::remove_all(home);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        char pattern[] = "/tmp/vellorin-xdg-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::exit(2);
+        const fs::path file = fs::path(pattern) / "Vellorin" / "Vellorin.ini";
+        setenv("XDG_CONFIG_HOME", pattern, 1);
+        const bool ok = SaveAppSetting(UserStore(), "File", "my %1.txt") &&
+                        GetAppSetting(UserStore(), "File", "") == "my %1.txt" &&
+                        GetAppSetting(*OpenIniStore(file.string()), "File", "") == "my %1.txt" &&
+                        UserStore().Location() == file.string();
+        fs::remove_all(pattern);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
