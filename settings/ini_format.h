@@ -36,7 +36,9 @@ using IniSections = std::map<std::string, IniSection>;
 IniValue IniText(std::string text);
 
 // Parses the file's content. A key given twice keeps the later value; a
-// section given twice is one section.
+// section given twice is one section. Keys are named as lookups name them,
+// "<section>/<key>" split at the first "/", with no "/" doubled or at either
+// end; bytes that are not UTF-8 read as U+FFFD.
 IniSections ParseIni(std::string_view data);
 
 // The file's content for sections, "\n" ending each line, a blank line
