@@ -340,7 +340,7 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
   // 8. Saving display.
   host.StatusChanged(RunStatus::kSaving);
   host.CurrentObject(native_name);
-  host.Yield();
+  host.RefreshDisplay();
 
   // 9-10. Writing and closing. Until the commit the earlier index file is
   // untouched, so a failure here loses nothing.
@@ -363,7 +363,7 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
 
   // 11-12. Finish display and summary.
   host.StatusChanged(RunStatus::kDone);
-  host.Yield();
+  host.RefreshDisplay();
   host.Summary(state.file_count, state.folder_count, path);
   return IndexOutcome::kCompleted;
 }

@@ -56,7 +56,7 @@ Total IndexFolder(const std::string& folder, const std::string& mask, IndexState
         host.FolderFailed(event.folder, event.error);
         continue;
     }
-    host.Yield();
+    host.RefreshDisplay();
     if (ctx.stop.stop_requested()) return {};
   }
   if (ctx.stop.stop_requested()) return {};

@@ -2,8 +2,6 @@
 // most one run; the main window ends the program whenever it unloads.
 #include <objbase.h>
 #include <windows.h>
-// winbase.h's obsolete Yield() macro would rename the engine's Host::Yield.
-#undef Yield
 
 #include "platform/app_info.h"
 #include "ui/main_window.h"

@@ -9,8 +9,6 @@
 #pragma once
 
 #include <windows.h>
-// winbase.h's obsolete Yield() macro would rename the engine's Host::Yield.
-#undef Yield
 
 #include <deque>
 #include <functional>
