@@ -82,8 +82,6 @@ quiet wineserver -p
 quiet wineboot --init
 # A crashing test exits instead of waiting for a dialog nobody can close.
 quiet wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
-# Every Windows has the folder shell key in the machine's classes.
-quiet wine reg add 'HKLM\Software\Classes\Directory\shell' /f
 # Windows' look where Wine's own differs: window frames drawn as Windows draws
 # them (by Wine, not by the window manager), and Windows' colour for links
 # (Wine's is light grey).
@@ -205,8 +203,12 @@ end_to_end() {  # build folder, installer architecture
   quiet wine "${program%.exe}-cli.exe" -q -r -m '*.mp3' "$windows_folder"
   cmp "$work/expected" "$folder/(index) Моя музыка.txt"
 
-  # 3. The options window: create the menu entry, then remove it.
+  # 3. The options window: create the menu entry, then remove it, in a
+  # registry without the folder shell keys (a fresh Wine prefix has none in
+  # the machine's classes; the tests before may have made them).
   local command_key='HKCU\Software\Classes\Directory\shell\Vellorin\command'
+  wine reg delete 'HKLM\Software\Classes\Directory\shell' /f $view >/dev/null 2>&1 || true
+  wine reg delete 'HKCU\Software\Classes\Directory\shell' /f $view >/dev/null 2>&1 || true
   wine "$program" </dev/null >>"$log" 2>&1 &
   pid=$!
   main=$(window '^Vellorin$')
