@@ -57,12 +57,12 @@ bool ConsoleHost::AskReplace(std::string_view path) {
   if (options_.answer_yes) return true;
   const std::string question = TerminalText(engine::ReplaceQuestion(ShownOnErr(path)).text);
   if (!options_.can_ask) {
-    err_ << question << "\nvellorin-cli: the question could not be asked ("
-         << options_.cannot_ask_reason << "), so the file is left as it is; -y answers Yes.\n"
+    err_ << question << "\nvellorin-cli: вопрос задать нельзя (" << options_.cannot_ask_reason
+         << "), поэтому файл оставлен как есть; -y отвечает \"Да\".\n"
          << std::flush;
     return false;
   }
-  err_ << question << " [y/N] " << std::flush;
+  err_ << question << " [д/Н] " << std::flush;
   std::string answer;
   if (!std::getline(in_, answer)) return false;
   return IsYes(platform::NativeToDisplay(answer));
