@@ -30,8 +30,8 @@ using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>
 // Memory the shell hands over (a display name), freed with CoTaskMemFree.
 using CoTaskText = std::unique_ptr<wchar_t, CoTaskDeleter>;
 
-// A window's device context from GetDC, released with ReleaseDC; a font
-// selected into it through Select() is deselected first.
+// A window's device context from GetDC (null: the screen's), released with
+// ReleaseDC; a font selected into it through Select() is deselected first.
 class WindowDc {
  public:
   explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
@@ -54,6 +54,22 @@ class WindowDc {
   HWND window_;
   HDC dc_;
   HGDIOBJ old_ = nullptr;
+};
+
+// COM on the calling thread, as a single-threaded apartment, for the
+// owner's lifetime; uninitialised only when the initialisation succeeded.
+class ComApartment {
+ public:
+  ComApartment()
+      : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  HRESULT result_;
 };
 
 // One reference to a COM object, released with the owner.
