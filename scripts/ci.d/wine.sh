@@ -213,6 +213,24 @@ end_to_end() {  # build folder, installer architecture
   quiet wine "${program%.exe}-cli.exe" -q -r -m '*.mp3' "$windows_folder"
   cmp "$work/expected" "$folder/(index) Моя музыка.txt"
 
+  # Alt+F4 with the main window activated while the summary box is up ends
+  # the program within a second; the time is printed.
+  wine "$program" "$windows_folder\\Рок" </dev/null >>"$log" 2>&1 &
+  pid=$!
+  main=$(window '^C:.*Рок - Vellorin$')
+  keys Return
+  window '^Vellorin$' "$main" >/dev/null
+  xdotool windowactivate "$main" >/dev/null 2>&1 || true
+  local closed ended_ms
+  closed=$(date +%s%3N)
+  xdotool key alt+F4
+  while kill -0 "$pid" 2>/dev/null && [ $(($(date +%s%3N) - closed)) -lt 1000 ]; do sleep 0.01; done
+  ended_ms=$(($(date +%s%3N) - closed))
+  finish "$pid"
+  [ "$ended_ms" -lt 1000 ] ||
+    { echo "wine.sh: $arch: the program outlived Alt+F4 under the summary by $ended_ms ms" >&2; return 1; }
+  echo "wine.sh: $arch: Alt+F4 under the summary box ended the program in $ended_ms ms"
+
   # 3. The options window: create the menu entry, then remove it, in a
   # registry without the folder shell keys (a fresh Wine prefix has none in
   # the machine's classes; the tests before may have made them).
