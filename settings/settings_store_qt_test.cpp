@@ -201,30 +201,35 @@ TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
   EXPECT_EQ(GetAppSetting(*OpenIniStore((home / "Vellorin" / "Vellorin.ini").string()), "File", ""),
             "my %1.txt");
   EXPECT_EQ(UserStore().Location(), (home / "Vellorin" / "Vellorin.ini").string());
+  // Nothing is left for the store to write at the process's end.
+  EXPECT_TRUE(UserStore().Sync());
   fs::remove_all(home);
 }
 
 // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
 // in ~/.config, where the key store and the menu files are too. Run in a
 // fresh process, since the user's store is fixed at its first use.
+// The folder is made and removed in the child, which runs the test's body
+// again from its start: one made outside the statement would be the child's
+// own too, and left behind.
 TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
-  char pattern[] = "/tmp/vellorin-home-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string home = pattern;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        char pattern[] = "/tmp/vellorin-home-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::_Exit(2);
+        const std::string home = pattern;
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", "relative/config", 1);
-        const bool saved = SaveAppSetting(UserStore(), "File", "x");
+        const bool saved = SaveAppSetting(UserStore(), "File", "x") && UserStore().Sync();
         const bool right = UserStore().Location() == home + "/.config/Vellorin/Vellorin.ini";
-        std::exit(saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
-                          !fs::exists("relative")
-                      ? 0
-                      : 1);
+        const bool ok = saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
+                        !fs::exists("relative");
+        fs::remove_all(home);
+        // No exit handlers: the store must not write its file again.
+        std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  fs::remove_all(home);
 }
 
 }  // namespace
