@@ -10,8 +10,10 @@ cd "$(dirname "$0")/.."
 jobs=${VELLORIN_JOBS:-$(nproc)}
 export VELLORIN_JOBS=$jobs
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-# The window that scripts/ci.d/gui-xvfb.sh starts: the normal build's.
+# The window that scripts/ci.d/gui-xvfb.sh starts, and its close-box helper:
+# the normal build's.
 export VELLORIN_BIN=$PWD/build-test/app/vellorin
+export VELLORIN_CLOSE_WINDOW=$PWD/build-test/tools/vellorin-close-window
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON
 cmake --build build-test -j "$jobs"

@@ -29,11 +29,17 @@ class Store {
   // end: a window storing several values at once stays responsive. false: at
   // least one was refused. This one calls Write for each.
   virtual bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries);
+  // Deletes what is stored under key, and flushes. true also when nothing was
+  // stored. false: the store refused it.
+  virtual bool Remove(const std::string& key) = 0;
   // Flushes pending writes. false: the store refused them.
   virtual bool Sync() = 0;
   // Where the store keeps its texts, for telling the user (a file's path,
   // native bytes); "" when it has no place to name.
   virtual std::string Location() const { return {}; }
+  // True when the store's file is too large to be read
+  // (platform::kMaxOwnFileSize), so that nothing it holds counts as stored.
+  virtual bool TooLargeToRead() const { return false; }
 };
 
 // The user's store: an INI file in $XDG_CONFIG_HOME/Vellorin/Vellorin.ini

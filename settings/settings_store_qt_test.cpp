@@ -107,6 +107,24 @@ TEST_F(IniStoreTest, RefusedWritesAreReported) {
   EXPECT_FALSE(damaged->WriteAll({{"1.0/File", "x"}, {"1.0/Mask0", "y"}}));
 }
 
+TEST_F(IniStoreTest, RemovedKeysAreGoneFromTheFileAndTheOthersStay) {
+  const fs::path file = dir_ / "Vellorin.ini";
+  auto store = OpenIniStore(file.string());
+  ASSERT_TRUE(store->WriteAll({{"Menu/Caption", "Индекс"}, {"Menu/Other", "kept"}}));
+  EXPECT_TRUE(store->Remove("Menu/Caption"));
+  EXPECT_EQ(store->Read("Menu/Caption"), std::nullopt);
+  EXPECT_TRUE(store->Remove("Menu/Caption")) << "nothing left to remove";
+  auto reopened = OpenIniStore(file.string());
+  EXPECT_EQ(reopened->Read("Menu/Caption"), std::nullopt);
+  EXPECT_EQ(reopened->Read("Menu/Other"), std::optional<std::string>("kept"));
+
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(reopened->Remove("Menu/Other")) << "a folder that takes no file refuses it";
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(OpenIniStore(file.string())->Read("Menu/Other"), std::optional<std::string>("kept"));
+}
+
 TEST_F(IniStoreTest, DamagedFileReadsAsNotStoredAndIsReplacedOnWrite) {
   const fs::path file = dir_ / "Vellorin.ini";
   std::ofstream(file, std::ios::binary)
@@ -181,12 +199,15 @@ TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
   }
   const auto size = fs::file_size(file);
   auto store = OpenIniStore(file.string());
+  EXPECT_TRUE(store->TooLargeToRead());
   EXPECT_EQ(store->Read("1.0/File"), std::nullopt);
   EXPECT_FALSE(store->Write("1.0/File", "new"));
   EXPECT_EQ(fs::file_size(file), size);
 
   fs::resize_file(file, 15 << 20);
-  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/File"), std::optional<std::string>("stored"));
+  store = OpenIniStore(file.string());
+  EXPECT_FALSE(store->TooLargeToRead());
+  EXPECT_EQ(store->Read("1.0/File"), std::optional<std::string>("stored"));
 }
 
 TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
@@ -207,17 +228,16 @@ TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
 }
 
 // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
-// in ~/.config, where the key store and the menu files are too. Run in a
-// fresh process, since the user's store is fixed at its first use.
-// The folder is made and removed in the child, which runs the test's body
-// again from its start: one made outside the statement would be the child's
-// own too, and left behind.
+// in ~/.config, where the menu files are too. Run in a
+// fresh process, since the user's store is fixed at its first use; the home
+// folder is made and removed in that process, as the threadsafe style runs
+// the test's body again there up to this statement.
 TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         char pattern[] = "/tmp/vellorin-home-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::_Exit(2);
+        if (mkdtemp(pattern) == nullptr) std::exit(2);
         const std::string home = pattern;
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", "relative/config", 1);
@@ -226,8 +246,7 @@ TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
         const bool ok = saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
                         !fs::exists("relative");
         fs::remove_all(home);
-        // No exit handlers: the store must not write its file again.
-        std::_Exit(ok ? 0 : 1);
+        std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <utility>
 
-#include "shell/key_store.h"
+#include "shell/key_store_win.h"
 
 namespace vellorin::shell {
 

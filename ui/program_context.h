@@ -17,8 +17,7 @@ namespace vellorin::ui {
 
 class WindowView;
 
-// The folder context-menu entry's operations (shell/registry.h); tests pass
-// their own.
+// The folder context-menu entry's operations; tests pass their own.
 struct MenuEntry {
   std::function<bool(const std::string& caption)> create;
   std::function<bool()> remove;
@@ -26,7 +25,10 @@ struct MenuEntry {
   std::function<std::string()> caption;
 };
 
-// The entry in the current user's store, for the running program.
+// The current user's entry, for the running program. One source per
+// platform: the registry's keys on Windows (menu_entry_win.cpp, through
+// shell/registry_win.h); on Linux the caption in the settings store and the
+// file managers' menu files (menu_entry_posix.h).
 MenuEntry UserMenuEntry();
 
 struct ProgramContext {

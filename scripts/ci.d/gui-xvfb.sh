@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bin=${VELLORIN_BIN:-build/app/vellorin}
-close_window=${VELLORIN_CLOSE_WINDOW:-build/ui/vellorin-close-window}
+close_window=${VELLORIN_CLOSE_WINDOW:-build/tools/vellorin-close-window}
 if [ ! -x "$bin" ] || [ ! -x "$close_window" ]; then
   [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build --target vellorin vellorin-close-window
