@@ -352,7 +352,7 @@ TEST_F(CliProcessTest, AFullStandardOutputIsAnError) {
     const Outcome outcome = Run(launch);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 5) << args[0];
-    EXPECT_EQ(outcome.err, "vellorin-cli: write error on standard output\n") << args[0];
+    EXPECT_EQ(outcome.err, "vellorin-cli: ошибка записи в стандартный вывод\n") << args[0];
   }
 }
 
@@ -388,8 +388,8 @@ TEST_F(CliProcessTest, AskWithoutATerminalSaysSo) {
   WriteFile(folder_ / "index.txt", "old");
   const Outcome outcome = Run(WithArgs({"-q", "--ask", "-o", "index.txt", folder_.string()}));
   EXPECT_EQ(outcome.status, 3);
-  EXPECT_NE(outcome.err.find("the question could not be asked (standard input is not a "
-                             "terminal), so the file is left as it is; -y answers Yes."),
+  EXPECT_NE(outcome.err.find("вопрос задать нельзя (стандартный ввод - не терминал), поэтому "
+                             "файл оставлен как есть; -y отвечает \"Да\"."),
             std::string::npos)
       << outcome.err;
   EXPECT_EQ(ReadFile(folder_ / "index.txt"), "old");

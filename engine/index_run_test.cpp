@@ -235,7 +235,7 @@ TEST_F(CreateIndexTest, AskFlagAndExistingFile) {
   EXPECT_EQ(host.messages[0],
             (Message{"Файл индекса \"" + Native(kIndex) + "\" уже существует, перезаписать?",
                      "Vellorin", BoxStyle::kQuestion}));
-  EXPECT_EQ(host.yields, 0) << "nothing is walked after a refusal";
+  EXPECT_EQ(host.refreshes, 0) << "nothing is walked after a refusal";
 
   host.answers = {true};
   EXPECT_EQ(Run(), IndexOutcome::kCompleted);

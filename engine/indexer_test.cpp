@@ -69,7 +69,7 @@ TEST_P(WorkedExampleTest, EntriesCountsAndTotal) {
   EXPECT_EQ(walk.folders, row.folders);
   EXPECT_EQ(walk.total, row.total);
   EXPECT_TRUE(walk.host.messages.empty());
-  EXPECT_EQ(walk.host.yields, static_cast<int>(walk.host.objects.size()));
+  EXPECT_EQ(walk.host.refreshes, static_cast<int>(walk.host.objects.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

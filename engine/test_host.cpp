@@ -68,9 +68,9 @@ void TestHost::CurrentObject(std::string_view object) {
   Log("object:" + std::string(object));
 }
 
-void TestHost::Yield() {
-  ++yields;
-  Log("yield");
+void TestHost::RefreshDisplay() {
+  ++refreshes;
+  Log("refresh");
 }
 
 void TestHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path) {

@@ -47,8 +47,8 @@ class TestHost : public Host {
   std::vector<std::string> failed_folders;  // FolderFailed's folders, in order
   std::vector<std::string> objects;         // every current-object text
   std::vector<RunStatus> statuses;
-  int yields = 0;
-  // Everything shown, in order, as "box:", "status:", "object:", "yield".
+  int refreshes = 0;
+  // Everything shown, in order, as "box:", "status:", "object:", "refresh".
   std::vector<std::string> log;
 
   // Asked to stop once the log holds this many entries, as a closed window
@@ -61,7 +61,7 @@ class TestHost : public Host {
   void FileFailed(std::string_view path, const platform::Error& error) override;
   void StatusChanged(RunStatus status) override;
   void CurrentObject(std::string_view object) override;
-  void Yield() override;
+  void RefreshDisplay() override;
   void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override;
 
  private:

@@ -222,6 +222,8 @@ TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
   EXPECT_EQ(GetAppSetting(*OpenIniStore((home / "Vellorin" / "Vellorin.ini").string()), "File", ""),
             "my %1.txt");
   EXPECT_EQ(UserStore().Location(), (home / "Vellorin" / "Vellorin.ini").string());
+  // Nothing is left for the store to write at the process's end.
+  EXPECT_TRUE(UserStore().Sync());
   fs::remove_all(home);
 }
 
@@ -239,7 +241,7 @@ TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
         const std::string home = pattern;
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", "relative/config", 1);
-        const bool saved = SaveAppSetting(UserStore(), "File", "x");
+        const bool saved = SaveAppSetting(UserStore(), "File", "x") && UserStore().Sync();
         const bool right = UserStore().Location() == home + "/.config/Vellorin/Vellorin.ini";
         const bool ok = saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
                         !fs::exists("relative");
