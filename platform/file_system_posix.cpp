@@ -184,10 +184,11 @@ int OpenFolder(const std::string& dir) {
   int fd = AT_FDCWD;
   std::size_t start = 0;
   while (start < dir.size()) {
-    // The longest run of whole names that fits, ending at a separator.
+    // The longest run of whole names that fits, ending at a separator: at
+    // most PATH_MAX - 1 bytes, the limit with the closing NUL.
     std::size_t end = std::min(dir.size(), start + PATH_MAX - 1);
     if (end < dir.size()) {
-      const std::size_t slash = dir.rfind('/', end);
+      const std::size_t slash = dir.rfind('/', end - 1);
       if (slash == std::string::npos || slash < start) {
         if (fd != AT_FDCWD) close(fd);
         errno = ENAMETOOLONG;  // one name longer than a path may be

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,6 +160,34 @@ TEST(RealFolderErrorTest, FoldersThatCannotBeListed) {
   EXPECT_EQ(missing.error.number, ENOENT);
   EXPECT_EQ(missing.error.description, "Файл или папка не найдены");
   EXPECT_EQ(RealFileSystem().ReadFolder(tree.Path("file/"), nullptr).error.number, ENOTDIR);
+}
+
+// A folder whose path is longer than one system call takes is opened a run
+// of whole names at a time, wherever a name ends near the limit: the three
+// paddings put a separator at each place there, whatever the temporary
+// folder's own path.
+TEST(RealFolderErrorTest, PathsPastPathMaxAreReadWhereverTheNamesEnd) {
+  for (const std::string pad : {"p", "pp", "ppp"}) {
+    SCOPED_TRACE(pad);
+    TempTree tree;
+    ASSERT_TRUE(tree.ok());
+    std::string path = tree.Path(pad);
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (; path.size() < PATH_MAX + 16; path += "/dd") {
+      ASSERT_EQ(mkdirat(fd, "dd", 0755), 0);
+      const int next = openat(fd, "dd", O_RDONLY | O_DIRECTORY);
+      close(fd);
+      ASSERT_GE(next, 0);
+      fd = next;
+    }
+    close(openat(fd, "deep.mp3", O_WRONLY | O_CREAT, 0644));
+    close(fd);
+    const FolderRead read = RealFileSystem().ReadFolder(path + "/", nullptr);
+    ASSERT_FALSE(read.error) << read.error.description;
+    EXPECT_EQ(NamesOf(read), (std::vector<NameKind>{{"deep.mp3", EntryKind::kNotDirectory}}));
+  }
 }
 
 TEST(RealFolderPermissionTest, UnreadableAndUnsearchableFolders) {
