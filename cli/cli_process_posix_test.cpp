@@ -90,8 +90,8 @@ bool CatchesSignalsOrEnded(pid_t pid) {
 class CliProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vellorin-cli-process-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "vellorin-cli-process-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     base_ = pattern;
     folder_ = base_ / "Музыка";
     fs::create_directories(folder_);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/test_file_kinds_posix.h"
+#include "platform/test_tree_posix.h"
 #include "settings/ini_store.h"
 #include "settings/settings.h"
 
@@ -21,15 +22,12 @@ namespace fs = std::filesystem;
 class IniStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vellorin-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "vellorin-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-  }
+  // Also the folder a test shut to its owner.
+  void TearDown() override { platform::testing::RemoveTree(dir_.string()); }
   static std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -190,10 +188,10 @@ TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
 }
 
 TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
-  char pattern[] = "/tmp/vellorin-xdg-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string pattern = (fs::temp_directory_path() / "vellorin-xdg-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path home = pattern;
-  setenv("XDG_CONFIG_HOME", pattern, 1);
+  setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
   ASSERT_TRUE(StoreIsAvailable());
   ASSERT_TRUE(SaveAppSetting(UserStore(), "File", "my %1.txt"));
   EXPECT_EQ(GetAppSetting(UserStore(), "File", ""), "my %1.txt");
@@ -208,20 +206,22 @@ TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
 // in ~/.config, where the key store and the menu files are too. Run in a
 // fresh process, since the user's store is fixed at its first use.
 TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
-  char pattern[] = "/tmp/vellorin-home-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string pattern = (fs::temp_directory_path() / "vellorin-home-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string home = pattern;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs this test again up to here, so it makes a home of its
+  // own, and removes it before it exits.
   EXPECT_EXIT(
       {
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", "relative/config", 1);
         const bool saved = SaveAppSetting(UserStore(), "File", "x");
         const bool right = UserStore().Location() == home + "/.config/Vellorin/Vellorin.ini";
-        std::exit(saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
-                          !fs::exists("relative")
-                      ? 0
-                      : 1);
+        const bool ok = saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
+                        !fs::exists("relative");
+        fs::remove_all(home);
+        std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   fs::remove_all(home);
