@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <ostream>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ namespace vellorin::engine {
 // read the same on every platform.
 std::string Native(std::string_view path);
 std::vector<std::string> Native(const std::vector<std::string>& paths);
+
+// "files by mask" or "folders only", for test case names and failures.
+void PrintTo(IndexMode mode, std::ostream* os);
 
 // Keeps the entries as the walk gives them, prefix and name joined.
 struct EntryRecorder : EntrySink {
