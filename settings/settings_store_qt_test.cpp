@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -187,44 +188,45 @@ TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
   EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/File"), std::optional<std::string>("stored"));
 }
 
-TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
-  std::string pattern = (fs::temp_directory_path() / "vellorin-xdg-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path home = pattern;
-  setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
-  ASSERT_TRUE(StoreIsAvailable());
-  ASSERT_TRUE(SaveAppSetting(UserStore(), "File", "my %1.txt"));
-  EXPECT_EQ(GetAppSetting(UserStore(), "File", ""), "my %1.txt");
-  EXPECT_TRUE(fs::exists(home / "Vellorin" / "Vellorin.ini"));
-  EXPECT_EQ(GetAppSetting(*OpenIniStore((home / "Vellorin" / "Vellorin.ini").string()), "File", ""),
-            "my %1.txt");
-  EXPECT_EQ(UserStore().Location(), (home / "Vellorin" / "Vellorin.ini").string());
-  fs::remove_all(home);
-}
-
-// A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
-// in ~/.config, where the key store and the menu files are too. Run in a
-// fresh process, since the user's store is fixed at its first use.
-TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
+// The user's store as a fresh process meets it (the store is fixed at its
+// first use, so each case runs in a child process): HOME is a new empty
+// folder, XDG_CONFIG_HOME is config_home ("~/" standing for that HOME), and
+// a value saved there reads back from the file at expected, relative to HOME.
+void ExpectStoreAt(const std::string& config_home, const std::string& expected) {
   std::string pattern = (fs::temp_directory_path() / "vellorin-home-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string home = pattern;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The child runs this test again up to here, so it makes a home of its
-  // own, and removes it before it exits.
+  // The child runs the test again up to here, so it makes a home of its own,
+  // and removes it before it exits.
   EXPECT_EXIT(
       {
+        const bool in_home = config_home.rfind("~/", 0) == 0;
+        const std::string xdg = in_home ? home + config_home.substr(1) : config_home;
+        const std::string file = home + "/" + expected;
         setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", "relative/config", 1);
-        const bool saved = SaveAppSetting(UserStore(), "File", "x");
-        const bool right = UserStore().Location() == home + "/.config/Vellorin/Vellorin.ini";
-        const bool ok = saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
-                        !fs::exists("relative");
+        setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+        const bool ok = StoreIsAvailable() && SaveAppSetting(UserStore(), "File", "my %1.txt") &&
+                        GetAppSetting(UserStore(), "File", "") == "my %1.txt" &&
+                        UserStore().Location() == file &&
+                        GetAppSetting(*OpenIniStore(file), "File", "") == "my %1.txt" &&
+                        (in_home || !fs::exists(xdg));
+        if (!ok) std::cerr << "the store is at " << UserStore().Location();
         fs::remove_all(home);
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   fs::remove_all(home);
+}
+
+TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
+  ExpectStoreAt("~/xdg", "xdg/Vellorin/Vellorin.ini");
+}
+
+// A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
+// in ~/.config, where the key store and the menu files are too.
+TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
+  ExpectStoreAt("relative/config", ".config/Vellorin/Vellorin.ini");
 }
 
 }  // namespace
