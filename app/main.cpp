@@ -8,9 +8,9 @@
 #include "platform/app_info.h"
 #include "ui/main_window.h"
 #include "ui/program_context.h"
-#include "ui/qt_window_view.h"
-#include "ui/resources.h"
-#include "ui/translations.h"
+#include "ui/qt/qt_window_view.h"
+#include "ui/qt/resources.h"
+#include "ui/qt/translations.h"
 
 int main(int argc, char** argv) {
   using namespace vellorin;

@@ -30,7 +30,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" -j "${JOBS:-4}" --target vellorin-cli vellorin-gui-bench >/dev/null
 cli=$build/cli/vellorin-cli
-gui=$build/ui/vellorin-gui-bench
+gui=$build/tools/vellorin-gui-bench
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -14,7 +14,7 @@ root=${1:?usage: bench/repaint_probe.sh ROOT}
 build=${BUILD:-build}
 cmake --build "$build" -j "${JOBS:-4}" --target vellorin vellorin-repaint-probe >/dev/null
 bin=$build/app/vellorin
-probe=$build/ui/vellorin-repaint-probe
+probe=$build/tools/vellorin-repaint-probe
 
 fail() {
   echo "repaint_probe: $*" >&2

@@ -36,7 +36,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET vellorin)
   # The window's icons are SVG, drawn by Qt's SVG plugins, which no program
   # links (so dpkg-shlibdeps cannot see them).
-  # Qt's Russian texts are built into the program (ui/), so no translations
+  # Qt's Russian texts are built into the program (ui/qt/), so no translations
   # package is needed.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
 endif()

@@ -13,7 +13,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build "$build" -j "${JOBS:-4}" --target vellorin-render-windows
-render=$build/ui/vellorin-render-windows
+render=$build/tools/vellorin-render-windows
 export QT_QPA_PLATFORM=offscreen
 "$render" "$out"
 "$render" "$out/large" "DejaVu Sans,13"

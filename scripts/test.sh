@@ -13,10 +13,10 @@ cd "$(dirname "$0")/.."
 jobs=${VELLORIN_JOBS:-$(nproc)}
 export VELLORIN_JOBS=$jobs
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-# The window that scripts/ci.d/gui-xvfb.sh starts, and its close-box tool:
+# The window that scripts/ci.d/gui-xvfb.sh starts, and its close-box helper:
 # the normal build's.
 export VELLORIN_BIN=$PWD/build-test/app/vellorin
-export VELLORIN_CLOSE_WINDOW=$PWD/build-test/ui/vellorin-close-window
+export VELLORIN_CLOSE_WINDOW=$PWD/build-test/tools/vellorin-close-window
 
 # The run's own scratch folder, removed at the end: the steps' output, and
 # the caches that the suites' tools (fontconfig, openbox) would otherwise

@@ -192,15 +192,15 @@ TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
 // first use, so each case runs in a child process): HOME is a new empty
 // folder, XDG_CONFIG_HOME is config_home ("~/" standing for that HOME), and
 // a value saved there reads back from the file at expected, relative to HOME.
+// The home is made and removed in the child, as the threadsafe style runs the
+// test's body again there up to the statement.
 void ExpectStoreAt(const std::string& config_home, const std::string& expected) {
-  std::string pattern = (fs::temp_directory_path() / "vellorin-home-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::string home = pattern;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The child runs the test again up to here, so it makes a home of its own,
-  // and removes it before it exits.
   EXPECT_EXIT(
       {
+        std::string pattern = (fs::temp_directory_path() / "vellorin-home-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::exit(2);
+        const std::string home = pattern;
         const bool in_home = config_home.rfind("~/", 0) == 0;
         const std::string xdg = in_home ? home + config_home.substr(1) : config_home;
         const std::string file = home + "/" + expected;
@@ -216,7 +216,6 @@ void ExpectStoreAt(const std::string& config_home, const std::string& expected) 
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  fs::remove_all(home);
 }
 
 TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {

@@ -16,7 +16,7 @@ cd "$(dirname "$0")/../.."
 # scripts/test.sh makes it, when the two programs are missing); never the
 # README's build/.
 bin=${VELLORIN_BIN:-build-test/app/vellorin}
-close_window=${VELLORIN_CLOSE_WINDOW:-build-test/ui/vellorin-close-window}
+close_window=${VELLORIN_CLOSE_WINDOW:-build-test/tools/vellorin-close-window}
 if [ ! -x "$bin" ] || [ ! -x "$close_window" ]; then
   [ -f build-test/build.ninja ] ||
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON >/dev/null

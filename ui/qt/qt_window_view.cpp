@@ -1,4 +1,4 @@
-#include "ui/qt_window_view.h"
+#include "ui/qt/qt_window_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <map>
 
-#include "ui/click_label.h"
-#include "ui/picture.h"
-#include "ui/text_fit.h"
+#include "ui/qt/click_label.h"
+#include "ui/qt/picture.h"
+#include "ui/qt/text_fit.h"
 
 namespace vellorin::ui {
 
@@ -56,6 +56,73 @@ QLabel* MakeLabel(const ControlDesign& c, QWidget* parent) {
   return label;
 }
 
+// A label in the link colour, underlined, with the hand cursor.
+ClickLabel* MakeLink(const ControlDesign& c, QWidget* parent) {
+  auto* link = static_cast<ClickLabel*>(MakeLabel(c, parent));
+  link->setCursor(Qt::PointingHandCursor);
+  QPalette palette = link->palette();
+  palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
+  link->setPalette(palette);
+  QFont underlined = link->font();
+  underlined.setUnderline(true);
+  link->setFont(underlined);
+  return link;
+}
+
+// A one-line field; a read-only one on the button face, as the design has it.
+QLineEdit* MakeEdit(const ControlDesign& c, QWidget* parent) {
+  auto* edit = new QLineEdit(Q(c.caption), parent);
+  if (c.max_length > 0) edit->setMaxLength(c.max_length);
+  if (c.kind == ControlKind::kReadOnlyEdit) {
+    edit->setReadOnly(true);
+    QPalette button_face = edit->palette();
+    button_face.setColor(QPalette::Base, button_face.color(QPalette::Button));
+    edit->setPalette(button_face);
+  }
+  return edit;
+}
+
+QPlainTextEdit* MakeMultiLineEdit(QWidget* parent) {
+  auto* edit = new QPlainTextEdit(parent);
+  edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit->setTabChangesFocus(true);
+  return edit;
+}
+
+QComboBox* MakeComboBox(const ControlDesign& c, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setEditable(true);
+  // Enter neither adds the typed text to the list nor completes it from
+  // the list: the text is taken exactly as typed, letter case included.
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setCompleter(nullptr);
+  for (const std::string& item : c.items) combo->addItem(Q(item));
+  return combo;
+}
+
+// A push button, an option button or a check box, checked as designed.
+QAbstractButton* MakeButton(const ControlDesign& c, QWidget* parent) {
+  QAbstractButton* button = nullptr;
+  if (c.kind == ControlKind::kButton) {
+    button = new QPushButton(Q(c.caption), parent);
+  } else if (c.kind == ControlKind::kOptionButton) {
+    button = new QRadioButton(Q(c.caption), parent);
+  } else {
+    button = new QCheckBox(Q(c.caption), parent);
+  }
+  button->setChecked(c.checked);
+  return button;
+}
+
+QFrame* MakeSeparator(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
+}
+
 }  // namespace
 
 QtWindowView::QtWindowView(const WindowDesign& design, WindowEvents& events,
@@ -85,69 +152,26 @@ QWidget* QtWindowView::Make(ControlId id) {
     case ControlKind::kLabel:
       return MakeLabel(c, parent);
     case ControlKind::kLink: {
-      QLabel* link = MakeLabel(c, parent);
-      link->setCursor(Qt::PointingHandCursor);
-      QPalette palette = link->palette();
-      palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
-      link->setPalette(palette);
-      QFont underlined = link->font();
-      underlined.setUnderline(true);
-      link->setFont(underlined);
-      connect(static_cast<ClickLabel*>(link), &ClickLabel::clicked, this,
-              [this, id] { events_.OnClick(id); });
+      ClickLabel* link = MakeLink(c, parent);
+      connect(link, &ClickLabel::clicked, this, [this, id] { events_.OnClick(id); });
       return link;
     }
     case ControlKind::kEdit:
-    case ControlKind::kReadOnlyEdit: {
-      auto* edit = new QLineEdit(Q(c.caption), parent);
-      if (c.max_length > 0) edit->setMaxLength(c.max_length);
-      if (c.kind == ControlKind::kReadOnlyEdit) {
-        edit->setReadOnly(true);
-        QPalette button_face = edit->palette();
-        button_face.setColor(QPalette::Base, button_face.color(QPalette::Button));
-        edit->setPalette(button_face);
-      }
-      return edit;
-    }
-    case ControlKind::kMultiLineEdit: {
-      auto* edit = new QPlainTextEdit(parent);
-      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      edit->setTabChangesFocus(true);
-      return edit;
-    }
-    case ControlKind::kComboBox: {
-      auto* combo = new QComboBox(parent);
-      combo->setEditable(true);
-      // Enter neither adds the typed text to the list nor completes it from
-      // the list: the text is taken exactly as typed, letter case included.
-      combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->setCompleter(nullptr);
-      for (const std::string& item : c.items) combo->addItem(Q(item));
-      return combo;
-    }
+    case ControlKind::kReadOnlyEdit:
+      return MakeEdit(c, parent);
+    case ControlKind::kMultiLineEdit:
+      return MakeMultiLineEdit(parent);
+    case ControlKind::kComboBox:
+      return MakeComboBox(c, parent);
     case ControlKind::kButton:
     case ControlKind::kOptionButton:
     case ControlKind::kCheckBox: {
-      QAbstractButton* button = nullptr;
-      if (c.kind == ControlKind::kButton) {
-        button = new QPushButton(Q(c.caption), parent);
-      } else if (c.kind == ControlKind::kOptionButton) {
-        button = new QRadioButton(Q(c.caption), parent);
-      } else {
-        button = new QCheckBox(Q(c.caption), parent);
-      }
-      button->setChecked(c.checked);
+      QAbstractButton* button = MakeButton(c, parent);
       connect(button, &QAbstractButton::clicked, this, [this, id] { events_.OnClick(id); });
       return button;
     }
-    case ControlKind::kSeparator: {
-      auto* line = new QFrame(parent);
-      line->setFrameShape(QFrame::HLine);
-      line->setFrameShadow(QFrame::Sunken);
-      return line;
-    }
+    case ControlKind::kSeparator:
+      return MakeSeparator(parent);
     case ControlKind::kGroupBox:
       return new QGroupBox(Q(c.caption), parent);
   }

@@ -1,4 +1,4 @@
-#include "ui/window_services.h"
+#include "ui/qt/window_services.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/window_design.h"
-#include "ui/window_services.h"
+#include "ui/qt/window_services.h"
 #include "ui/window_view.h"
 
 class QScrollArea;

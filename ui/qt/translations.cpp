@@ -1,4 +1,4 @@
-#include "ui/translations.h"
+#include "ui/qt/translations.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -43,7 +43,7 @@ class RussianQtTexts final : public QTranslator {
 
 QTranslator* InstallQtTranslations(QCoreApplication& app) {
   auto* translator = new RussianQtTexts(&app);
-  // Built in by ui/CMakeLists.txt from Qt's translations folder.
+  // Built in by ui/qt/CMakeLists.txt from Qt's translations folder.
   const bool loaded = translator->load(QStringLiteral(":/vellorin/translations/qtbase_ru.qm"));
   Q_ASSERT(loaded);
   (void)loaded;

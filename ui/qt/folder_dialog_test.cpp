@@ -1,4 +1,4 @@
-#include "ui/folder_dialog.h"
+#include "ui/qt/folder_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "ui/translations.h"
+#include "ui/qt/translations.h"
 
 namespace vellorin::ui {
 namespace {

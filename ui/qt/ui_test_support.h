@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ui/core_test_support.h"
-#include "ui/qt_window_view.h"
-#include "ui/window_services.h"
+#include "ui/qt/qt_window_view.h"
+#include "ui/qt/window_services.h"
 
 class QWidget;
 

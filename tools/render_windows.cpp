@@ -27,13 +27,13 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "settings/memory_store.h"
-#include "ui/folder_dialog.h"
+#include "ui/qt/folder_dialog.h"
 #include "ui/hooked_file_system.h"
 #include "ui/main_window.h"
 #include "ui/options_window.h"
-#include "ui/qt_window_view.h"
-#include "ui/resources.h"
-#include "ui/translations.h"
+#include "ui/qt/qt_window_view.h"
+#include "ui/qt/resources.h"
+#include "ui/qt/translations.h"
 
 namespace {
 

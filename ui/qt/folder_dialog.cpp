@@ -1,4 +1,4 @@
-#include "ui/folder_dialog.h"
+#include "ui/qt/folder_dialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "ui/picture.h"
+#include "ui/qt/picture.h"
 
 #include <QPainter>
 
-#include "ui/resources.h"
+#include "ui/qt/resources.h"
 
 namespace vellorin::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/window_services.h"
+#include "ui/qt/window_services.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/app_info.h"
-#include "ui/folder_dialog.h"
+#include "ui/qt/folder_dialog.h"
 
 namespace vellorin::ui {
 

@@ -19,7 +19,7 @@
 #include "platform/file_system.h"
 #include "settings/memory_store.h"
 #include "ui/main_window.h"
-#include "ui/qt_window_view.h"
+#include "ui/qt/qt_window_view.h"
 
 int main(int argc, char** argv) {
   using namespace vellorin;

@@ -1,4 +1,4 @@
-#include "ui/qt_window_view.h"
+#include "ui/qt/qt_window_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,12 +19,12 @@
 #include <fstream>
 #include <thread>
 
-#include "ui/click_label.h"
+#include "ui/qt/click_label.h"
 #include "ui/main_window.h"
 #include "ui/options_window.h"
-#include "ui/picture.h"
-#include "ui/text_fit.h"
-#include "ui/ui_test_support.h"
+#include "ui/qt/picture.h"
+#include "ui/qt/text_fit.h"
+#include "ui/qt/ui_test_support.h"
 
 namespace vellorin::ui::testing {
 namespace {

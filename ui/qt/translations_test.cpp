@@ -1,4 +1,4 @@
-#include "ui/translations.h"
+#include "ui/qt/translations.h"
 
 #include <QApplication>
 #include <QDir>

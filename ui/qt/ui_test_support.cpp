@@ -1,4 +1,4 @@
-#include "ui/ui_test_support.h"
+#include "ui/qt/ui_test_support.h"
 
 namespace vellorin::ui::testing {
 
