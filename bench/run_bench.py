@@ -27,6 +27,11 @@ every round. Each run is timed from spawn to exit; the index file is deleted
 after each CLI run, outside its time. Ratios are taken per round against the
 find run of the same tree and CPU set; the table shows their median.
 
+--fields names trees on which the CLI runs RUNS more rounds on every CPU this
+runner may use, alternately with the default template and with one that shows
+every entry field and every filter (FIELDS_TEMPLATE), for the cost of the fields
+against the 1.25 × target, and their peak RSS against the 32 MiB one.
+
 --memory names trees on which the CLI runs once more with the default template
 and once with the template "%0", on every CPU this runner may use, for its peak
 RSS (GNU time's %M) against the 32 MiB target. The peaks of the timed runs are
@@ -52,6 +57,9 @@ MIB = 1 << 20
 MEMORY_TARGET = 32 * MIB
 GNU_TIME = "/usr/bin/time"
 BIG_TREE = 1_000_000  # files from which the 1M tree's speed target applies
+FIELDS_TARGET = 1.25  # every field's run against the default template's
+# Every field once, and every filter.
+FIELDS_TEMPLATE = "%{name|html};%{dir|csv};%{ext};%{path|json};%{size};%{date};%{time}"
 
 
 def speed_target(count, files):
@@ -205,10 +213,12 @@ def main():
     parser.add_argument("--cpus", default="all 0,1 0", help='CPU sets ("all 0,1 0")')
     parser.add_argument("--memory", nargs="*", default=[], metavar="TREE",
                         help="trees for the peak-memory runs with both templates")
+    parser.add_argument("--fields", nargs="*", default=[], metavar="TREE",
+                        help="trees for the every-field template against the default one")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
-    for root in args.trees + args.memory:
+    for root in args.trees + args.memory + args.fields:
         if not os.path.isdir(root):
             parser.error(f"{root} is not a folder")
     default_cli = Path(__file__).resolve().parent.parent / "build" / "cli" / "vellorin-cli"
@@ -283,9 +293,53 @@ def measure(args, runner, trees, cpu_sets, fd, cli):
                 tree.index.unlink()
                 memory.append((tree.label, label, rss, size))
 
+    fields = [measure_fields(args, runner, root, cli) for root in args.fields]
     loads = (load_before, os.getloadavg()[0])
     report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, loads)
+    report_fields(fields)
     return 1 if faults else 0
+
+
+def measure_fields(args, runner, root, cli):
+    """(tree, median ratio of the every-field run to the default one, its median
+    seconds, the default's, the fields run's peak RSS), rounds alternating which
+    goes first."""
+    tree = Tree(root, runner, cli)
+    walls = {"default": [], "fields": []}
+    peak = 0
+    with tempfile.NamedTemporaryFile("w", prefix="run_bench.", suffix=".txt") as template:
+        template.write(FIELDS_TEMPLATE)
+        template.flush()
+        runs = (("default", ()), ("fields", ("-t", template.name)))
+        for round_no in range(args.runs):
+            for label, extra in runs[round_no % 2:] + runs[:round_no % 2]:
+                wall, rss, _, _ = tree.run_cli(runner.all_cpus, extra)
+                tree.index.unlink()
+                walls[label].append(wall)
+                if label == "fields":
+                    peak = max(peak, rss)
+    ratio = statistics.median(f / d for f, d in zip(walls["fields"], walls["default"]))
+    return (tree.label, ratio, statistics.median(walls["fields"]),
+            statistics.median(walls["default"]), peak)
+
+
+def report_fields(fields):
+    if not fields:
+        return
+    print()
+    print("| tree | every field / default template (all CPUs) | peak RSS |")
+    print("|---|---|---|")
+    for label, ratio, wall, default, peak in fields:
+        print(f"| {label} | {ratio:.3f} × ({wall:.3f} s against {default:.3f} s) | "
+              f"{peak / MIB:.1f} MiB |")
+    print()
+    for label, ratio, _, _, peak in fields:
+        ok = ratio <= FIELDS_TARGET
+        print(f"{'PASS' if ok else 'FAIL'}  fields: {label}: {ratio:.4f} "
+              f"{'<=' if ok else '>'} {FIELDS_TARGET}")
+        ok = peak <= MEMORY_TARGET
+        print(f"{'PASS' if ok else 'FAIL'}  fields memory: {label}: {peak / MIB:.1f} MiB "
+              f"{'<=' if ok else '>'} 32 MiB")
 
 
 def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, loads):

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <system_error>
 
 #include "cli/console_host.h"
 #include "cli/options.h"
+#include "cli/stream_index_file.h"
 #include "engine/index_run.h"
 #include "platform/app_info.h"
 #include "platform/encoding.h"
@@ -35,12 +37,16 @@ std::string Usage(bool has_store, const std::string& store_location) {
       "                       (default: as stored)\n"
       "  -y, --yes            answer Yes to that question\n"
       "  -q, --quiet          no progress display\n"
+      "      --stdout         write the index to standard output, not into FOLDER\n"
+      "                       (nothing asked; the summary goes to standard error)\n"
       "  -h, --help           show this help\n"
       "      --version        show the version\n"
       "\n"
       "Template parameters: %0 entry, %1 folder name, %2 day, %3 month,\n"
       "%4 year (2 digits), %5 year (4 digits), %6 HH:MM, %7 HH:MM:SS, %8 total size,\n"
-      "%9 count.\n"
+      "%9 count. Entry fields: %{name} %{dir} %{ext} %{path} %{size} %{date} %{time},\n"
+      "each optionally with |html, |csv or |json, as in %{path|csv}. MASK may list\n"
+      "several masks separated by \";\", as in \"*.mp3;*.flac\".\n"
       "\n"
       "Exit status: 0 completed; 1 completed, but a folder could not be read in full;\n"
       "2 usage error, FOLDER is not a directory or the template cannot be read;\n"
@@ -74,11 +80,13 @@ std::string NormaliseLineEnds(const std::string& text) {
   return out;
 }
 
-// Reads all of stream; false on a read error.
+// Reads all of stream; false on a read error. The pieces go through the
+// heap: the program must run on a small stack.
 bool ReadAll(std::istream& stream, std::string* text) {
-  char chunk[65536];
-  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
-    text->append(chunk, static_cast<std::size_t>(stream.gcount()));
+  constexpr std::size_t kChunk = 65536;
+  const std::unique_ptr<char[]> chunk(new char[kChunk]);
+  while (stream.read(chunk.get(), kChunk) || stream.gcount() > 0) {
+    text->append(chunk.get(), static_cast<std::size_t>(stream.gcount()));
   }
   return !stream.bad();
 }
@@ -112,59 +120,67 @@ bool ReadTemplate(const std::string& file, std::istream& in, platform::FileSyste
   return true;
 }
 
-int Run(const CliOptions& o, const CliEnvironment& env) {
-  std::ostream& out = *env.out;
-  std::ostream& err = *env.err;
+// --help and --version; false when neither was asked for.
+bool ShowInformation(const CliOptions& o, const CliEnvironment& env) {
   if (o.help) {
     std::string location;
     if (env.store) location = ShownName(env.store->Location(), env.out_is_terminal);
-    out << Usage(env.store != nullptr, location);
-    return kExitCompleted;
+    *env.out << Usage(env.store != nullptr, location);
+    return true;
   }
   if (o.version) {
-    out << "vellorin-cli " << platform::kVersionMajor << "." << platform::kVersionMinor << "\n";
-    return kExitCompleted;
+    *env.out << "vellorin-cli " << platform::kVersionMajor << "." << platform::kVersionMinor
+             << "\n";
+    return true;
   }
+  return false;
+}
+
+// The run's inputs from the options, the stored options as defaults (the CLI
+// never writes them) and the template file; the exit status of a usage
+// error, or 0.
+int GatherInputs(const CliOptions& o, const CliEnvironment& env, engine::RunInputs* inputs) {
+  std::ostream& err = *env.err;
   if (!o.folder) {
     err << "vellorin-cli: no FOLDER given\nTry 'vellorin-cli --help'.\n";
     return kExitUsage;
   }
-
   const std::string folder = platform::MakeAbsolute(*o.folder);
-  const platform::Attributes attributes = env.fs->GetAttributes(folder);
-  if (folder.empty() || attributes.error || !(attributes.bits & platform::kAttrDirectory)) {
+  if (folder.empty() || !engine::IsFolder(*env.fs, folder)) {
     err << "Недопустимая папка! \""
         << ShownName(folder.empty() ? *o.folder : folder, env.err_is_terminal) << "\"\n";
     return kExitUsage;
   }
-
-  // The stored options of the windowed program are the defaults; the CLI
-  // never writes them.
   settings::IndexOptions options = settings::DefaultIndexOptions();
-  if (env.store) options = settings::LoadIndexOptions(*env.store, options);
-
-  // Texts typed by the user are in the locale's codeset; the folder stays
-  // the bytes it was given as.
-  engine::RunInputs inputs;
-  inputs.folder = folder;
-  inputs.mode = o.folders_only ? engine::IndexMode::kFoldersOnly : engine::IndexMode::kFilesByMask;
-  inputs.mask = platform::NativeToDisplay(o.mask);
-  inputs.recursive = o.recursive;
-  inputs.file_pattern = o.name_pattern ? platform::NativeToDisplay(*o.name_pattern) : options.file;
-  inputs.ask_overwrite = o.ask.value_or(options.ask != 0);
-  inputs.template_text = options.templ;
-  if (o.template_file) {
-    std::string reason;
-    if (!ReadTemplate(*o.template_file, *env.in, *env.fs, &inputs.template_text, &reason)) {
-      err << "vellorin-cli: cannot read the template file \""
-          << ShownName(*o.template_file, env.err_is_terminal) << "\"";
-      if (!reason.empty()) err << ": " << reason;
-      err << "\n";
-      return kExitUsage;
+  if (env.store) {
+    options = settings::LoadIndexOptions(*env.store, options);
+    if (env.store->TooLargeToRead()) {
+      err << "vellorin-cli: не удалось прочитать сохранённые настройки \""
+          << ShownName(env.store->Location(), env.err_is_terminal)
+          << "\" (файл слишком велик), используются настройки по умолчанию\n";
     }
   }
 
-  engine::IndexState state;
+  // Texts typed by the user are in the locale's codeset; the folder stays
+  // the bytes it was given as.
+  inputs->folder = folder;
+  inputs->mode = o.folders_only ? engine::IndexMode::kFoldersOnly : engine::IndexMode::kFilesByMask;
+  inputs->mask = platform::NativeToDisplay(o.mask);
+  inputs->recursive = o.recursive;
+  inputs->file_pattern = o.name_pattern ? platform::NativeToDisplay(*o.name_pattern) : options.file;
+  inputs->ask_overwrite = o.ask.value_or(options.ask != 0);
+  inputs->template_text = options.templ;
+  if (!o.template_file) return 0;
+  std::string reason;
+  if (ReadTemplate(*o.template_file, *env.in, *env.fs, &inputs->template_text, &reason)) return 0;
+  err << "vellorin-cli: cannot read the template file \""
+      << ShownName(*o.template_file, env.err_is_terminal) << "\"";
+  if (!reason.empty()) err << ": " << reason;
+  err << "\n";
+  return kExitUsage;
+}
+
+ConsoleOptions MakeConsoleOptions(const CliOptions& o, const CliEnvironment& env) {
   ConsoleOptions console;
   console.progress = env.err_is_terminal && !o.quiet;
   console.can_ask = env.in_is_terminal && o.template_file != "-";
@@ -173,17 +189,14 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
                                                        : "standard input is not a terminal";
   }
   console.answer_yes = o.yes;
-  console.escape_out = env.out_is_terminal;
+  // With --stdout the summary goes to standard error, beside the progress.
+  console.escape_out = o.to_stdout ? env.err_is_terminal : env.out_is_terminal;
   console.escape_err = env.err_is_terminal;
-  ConsoleHost host(*env.in, out, err, console, state);
+  return console;
+}
 
-  engine::RunServices services;
-  services.host = &host;
-  services.fs = env.fs;
-  services.clock = env.clock;
-  services.group_separator = env.group_separator;
-  services.read_ahead_threads = env.read_ahead_threads;
-  switch (engine::CreateIndex(inputs, state, services)) {
+int ExitStatus(engine::IndexOutcome outcome, const engine::IndexState& state) {
+  switch (outcome) {
     case engine::IndexOutcome::kDeclined:
       return kExitDeclined;
     case engine::IndexOutcome::kFileError:
@@ -193,6 +206,28 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
       break;
   }
   return state.failed_folders > 0 ? kExitFolderErrors : kExitCompleted;
+}
+
+int Run(const CliOptions& o, const CliEnvironment& env) {
+  if (ShowInformation(o, env)) return kExitCompleted;
+  engine::RunInputs inputs;
+  if (const int status = GatherInputs(o, env, &inputs)) return status;
+
+  engine::IndexState state;
+  std::ostream& summary_out = o.to_stdout ? *env.err : *env.out;
+  ConsoleHost host(*env.in, summary_out, *env.err, MakeConsoleOptions(o, env), state);
+  engine::RunServices services;
+  services.host = &host;
+  services.fs = env.fs;
+  services.clock = env.clock;
+  services.group_separator = env.group_separator;
+  services.read_ahead_threads = env.read_ahead_threads;
+  if (o.to_stdout) {
+    std::ostream& index_out = env.index_out ? *env.index_out : *env.out;
+    services.destination = [&index_out] { return std::make_unique<StreamIndexFile>(index_out); };
+    services.destination_name = kStandardOutputName;
+  }
+  return ExitStatus(engine::CreateIndex(inputs, state, services), state);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ struct CliEnvironment {
   settings::Store* store = nullptr;  // the stored options (read only); null: built-in defaults
   std::string group_separator = ",";
   unsigned read_ahead_threads = 0;
+  // Where --stdout writes the index's bytes as they are; null: out.
+  std::ostream* index_out = nullptr;
 };
 
 // Runs vellorin-cli with args (without the program name); returns the exit

@@ -61,6 +61,7 @@ struct Launch {
   std::vector<std::pair<std::string, std::string>> env;
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t address_space_limit = RLIM_INFINITY;
+  rlim_t stack_limit = RLIM_INFINITY;
   // As on a file system without unnamed files: the temporary has a name.
   bool no_unnamed_files = false;
   // Called with the child's id once it catches SIGTERM, that is, once it has
@@ -129,6 +130,9 @@ class CliProcessTest : public ::testing::Test {
       getrlimit(RLIMIT_AS, &limit);
       limit.rlim_cur = launch.address_space_limit;
       setrlimit(RLIMIT_AS, &limit);
+      getrlimit(RLIMIT_STACK, &limit);
+      limit.rlim_cur = launch.stack_limit;
+      setrlimit(RLIMIT_STACK, &limit);
       const std::string out_path = launch.stdout_path.empty() ? out.string() : launch.stdout_path;
       const int in_fd = open(launch.stdin_path.c_str(), O_RDONLY);
       const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -405,6 +409,25 @@ TEST_F(CliProcessTest, OutOfMemoryEndsWithAMessageAndLeavesNothing) {
   }
 }
 
+// A small stack (ulimit -s 64) is enough, also where the template is read
+// from a file or from standard input.
+TEST_F(CliProcessTest, ASmallStackIsEnough) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' frames are larger than such a stack";
+  WriteFile(folder_ / "a.mp3", "x");
+  WriteFile(base_ / "template.txt", "%0");
+  for (const std::string& from : {(base_ / "template.txt").string(), std::string("-")}) {
+    SCOPED_TRACE(from);
+    Launch launch =
+        WithArgs({"-q", "-m", "*.mp3", "-o", "index.txt", "-t", from, folder_.string()});
+    launch.stdin_path = (base_ / "template.txt").string();
+    launch.stack_limit = 64 * 1024;
+    const Outcome outcome = Run(launch);
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReadFile(folder_ / "index.txt"), "a.mp3\r\n");
+  }
+}
+
 // A FIFO where the settings file should be blocks nothing, not even --help.
 TEST_F(CliProcessTest, AFifoAtTheSettingsFileBlocksNothing) {
   fs::create_directories(base_ / "home" / "config" / "Vellorin");
@@ -432,6 +455,14 @@ TEST_F(CliProcessTest, AnOversizedSettingsFileIsNotRead) {
     const Outcome outcome = Run(launch);
     EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // A run says once that the stored options were not read; --help reads none.
+    std::string said;
+    if (args[0] != "--help") {
+      said = "vellorin-cli: не удалось прочитать сохранённые настройки \"";
+      said += ini.string();
+      said += "\" (файл слишком велик), используются настройки по умолчанию\n";
+    }
+    EXPECT_EQ(outcome.err, said);
   }
   EXPECT_TRUE(fs::exists(folder_ / "(index) Музыка.txt"));
 }

@@ -1,8 +1,10 @@
 #include "cli/cli.h"
 #include "cli/cli_test_support.h"
+#include "cli/stream_index_file.h"
 
 #include <cerrno>
 #include <new>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,34 @@ TEST(CliTest, ExitStatuses) {
 
 // The answer typed on a terminal: y, yes, д or да in any letter case (the
 // Cyrillic ones too, whatever the locale's letter rules), else No.
+// --stdout: the index goes to standard output, nothing is asked or written
+// in the folder, and the summary goes to standard error.
+TEST(CliTest, StdoutTakesTheIndexAndStandardErrorTheSummary) {
+  platform::FakeFileSystem fake;
+  fake.AddFile(kM + "/a.mp3", 12);
+  fake.AddFile(kM + "/(index) m.txt", 1, "old");
+  const CliResult result = Invoke({"--stdout", "--ask", "-m", "*.mp3", "-t", "-", kM}, fake,
+                                  nullptr, "%{name};%{size}\n%9\n");
+  EXPECT_EQ(result.status, kExitCompleted);
+  EXPECT_EQ(result.out, "a.mp3;12\r\n1\r\n\r\n");
+  EXPECT_EQ(result.err,
+            "Создание индекса завершено, обработано 1 файлов и 0 папок.\n"
+            "Данные записаны в файл -\n");
+  EXPECT_EQ(fake.Content(kM + "/(index) m.txt"), "old");
+  EXPECT_EQ(fake.Files().size(), 2u) << "no file is written";
+}
+
+TEST(StreamIndexFileTest, AFailingStreamIsAWriteFailure) {
+  std::ostringstream out;
+  StreamIndexFile file(out);
+  EXPECT_FALSE(file.Write("abc"));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(out.str(), "abc");
+  out.setstate(std::ios::badbit);
+  EXPECT_TRUE(file.Write("d"));
+  EXPECT_TRUE(file.Commit());
+}
+
 TEST(CliTest, AnswersTypedOnATerminal) {
   const struct {
     std::string typed;
@@ -233,6 +263,25 @@ TEST(CliTest, StoredOptionsAreTheDefaultsAndAreNeverWritten) {
             kExitCompleted);
   EXPECT_EQ(fake.Content(kM + "/other.txt"), "X\r\nY\r\n");
   EXPECT_EQ(store.writes, 0);
+}
+
+// A store too large to read gives the built-in defaults, and a run says so
+// once; a store read in full says nothing.
+TEST(CliTest, AStoreTooLargeToReadIsNamedOnce) {
+  platform::FakeFileSystem fake;
+  fake.AddFile(kM + "/a.mp3", 1);
+  settings::MemoryStore store;
+  store.location = "/home/u/.config/Vellorin/Vellorin.ini";
+  for (bool too_large : {false, true}) {
+    store.too_large = too_large;
+    const CliResult run = Invoke({"-q", "-o", "i.txt", kM}, fake, &store);
+    EXPECT_EQ(run.status, kExitCompleted);
+    EXPECT_EQ(run.err, too_large ? "vellorin-cli: не удалось прочитать сохранённые настройки "
+                                   "\"/home/u/.config/Vellorin/Vellorin.ini\" (файл слишком "
+                                   "велик), используются настройки по умолчанию\n"
+                                 : "");
+  }
+  EXPECT_EQ(Invoke({"--help"}, fake, &store).err, "");
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   env.fs = &v::platform::RealFileSystem();
   env.clock = &v::platform::SystemClock();
   env.group_separator = v::platform::LocaleGroupSeparator();
+  env.index_out = &v::platform::StandardOutputBytes();
   env.read_ahead_threads = v::engine::ReadAhead::WorkersFor(v::platform::UsableCpuCount());
   return v::cli::RunReportingExhaustion(*env.err, [&] {
     env.store = v::settings::StoreIsAvailable() ? &v::settings::UserStore() : nullptr;

@@ -9,17 +9,24 @@ namespace vellorin::cli {
 namespace {
 
 // Values of the long options that have no short form.
-enum : int { kAsk = 256, kNoAsk, kVersion };
+enum : int { kAsk = 256, kNoAsk, kVersion, kStdout };
 
 constexpr char kShortOptions[] = ":m:fro:t:yqh";
 
 constexpr option kLongOptions[] = {
-    {"mask", required_argument, nullptr, 'm'},     {"folders", no_argument, nullptr, 'f'},
-    {"recursive", no_argument, nullptr, 'r'},      {"name", required_argument, nullptr, 'o'},
-    {"template", required_argument, nullptr, 't'}, {"ask", no_argument, nullptr, kAsk},
-    {"no-ask", no_argument, nullptr, kNoAsk},      {"yes", no_argument, nullptr, 'y'},
-    {"quiet", no_argument, nullptr, 'q'},          {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},   {nullptr, 0, nullptr, 0},
+    {"mask", required_argument, nullptr, 'm'},
+    {"folders", no_argument, nullptr, 'f'},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"name", required_argument, nullptr, 'o'},
+    {"template", required_argument, nullptr, 't'},
+    {"ask", no_argument, nullptr, kAsk},
+    {"no-ask", no_argument, nullptr, kNoAsk},
+    {"yes", no_argument, nullptr, 'y'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"stdout", no_argument, nullptr, kStdout},
+    {nullptr, 0, nullptr, 0},
 };
 
 // What is wrong, for getopt_long's ':' (a value is missing) or '?' (an
@@ -41,6 +48,46 @@ std::string Complaint(int result, int option, const std::string& word) {
       option > 255 || std::string_view(kShortOptions).find(char(option)) != std::string_view::npos;
   if (known && long_option) return "option " + spelled + " takes no value";
   return std::string("unknown option -") + char(option);
+}
+
+// Sets what option c (getopt_long's result, optarg its value) stands for.
+void Apply(int c, CliOptions& o) {
+  switch (c) {
+    case 'm':
+      o.mask = optarg;
+      break;
+    case 'f':
+      o.folders_only = true;
+      break;
+    case 'r':
+      o.recursive = true;
+      break;
+    case 'o':
+      o.name_pattern = optarg;
+      break;
+    case 't':
+      o.template_file = optarg;
+      break;
+    case kAsk:
+    case kNoAsk:
+      o.ask = c == kAsk;
+      break;
+    case 'y':
+      o.yes = true;
+      break;
+    case 'q':
+      o.quiet = true;
+      break;
+    case 'h':
+      o.help = true;
+      break;
+    case kVersion:
+      o.version = true;
+      break;
+    case kStdout:
+      o.to_stdout = true;
+      break;
+  }
 }
 
 }  // namespace
@@ -67,39 +114,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       parsed.error = Complaint(c, optopt, argv[optind - 1]);
       return parsed;
     }
-    switch (c) {
-      case 'm':
-        o.mask = optarg;
-        break;
-      case 'f':
-        o.folders_only = true;
-        break;
-      case 'r':
-        o.recursive = true;
-        break;
-      case 'o':
-        o.name_pattern = optarg;
-        break;
-      case 't':
-        o.template_file = optarg;
-        break;
-      case kAsk:
-      case kNoAsk:
-        o.ask = c == kAsk;
-        break;
-      case 'y':
-        o.yes = true;
-        break;
-      case 'q':
-        o.quiet = true;
-        break;
-      case 'h':
-        o.help = true;
-        break;
-      case kVersion:
-        o.version = true;
-        break;
-    }
+    Apply(c, o);
   }
   for (int i = optind; i < argc; ++i) {
     if (o.folder) {

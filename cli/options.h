@@ -20,6 +20,7 @@ struct CliOptions {
   std::optional<bool> ask;                   // --ask / --no-ask
   bool yes = false;
   bool quiet = false;
+  bool to_stdout = false;  // --stdout
   bool help = false;
   bool version = false;
   std::optional<std::string> folder;

@@ -5,9 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "engine/entry_fields.h"
 #include "engine/indexer.h"
 #include "engine/parse.h"
 #include "platform/encoding.h"
+#include "platform/scratch_file.h"
 
 namespace vellorin::engine {
 
@@ -66,24 +68,19 @@ class ChunkWriter {
   platform::Error error_;
 };
 
-// Appends one line of an entry line: the pieces around its "%0"s with the
-// entry (head followed by tail) between them, and CR LF.
-void AppendEntryLine(std::string& out, const std::vector<std::string_view>& pieces,
-                     std::string_view head, std::string_view tail = {}) {
-  out += pieces[0];
-  for (std::size_t p = 1; p < pieces.size(); ++p) {
-    out += head;
-    out += tail;
-    out += pieces[p];
-  }
-  out += "\r\n";
+// Appends a line that is no entry line, and CR LF.
+void WriteLine(ChunkWriter<platform::OutputFile>& out, std::string_view line) {
+  out.buffer() += line;
+  out.buffer() += "\r\n";
+  out.Written();
 }
 
 // Reads back the entries kept in the scratch file, each a 4-byte length and
-// its bytes.
+// its bytes: the entry's path (native), followed, when the template shows
+// fields, by the facts they need.
 class StoredEntries {
  public:
-  explicit StoredEntries(platform::ScratchFile& file) : file_(file) {}
+  StoredEntries(platform::ScratchFile& file, bool facts) : file_(file), facts_(facts) {}
 
   platform::Error Start() {
     buffer_.clear();
@@ -93,27 +90,54 @@ class StoredEntries {
 
   // The next entry, valid until the next call; false at the end or on a
   // failure (*error set).
-  bool Next(std::string_view* entry, platform::Error* error) {
+  bool Next(ListedEntry* entry, platform::Error* error) {
     if (!Fill(4, error)) return false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data() + pos_);
-    const std::size_t length = std::size_t(bytes[0]) | std::size_t(bytes[1]) << 8 |
-                               std::size_t(bytes[2]) << 16 | std::size_t(bytes[3]) << 24;
-    if (!Fill(4 + length, error)) {
+    const std::size_t length = static_cast<std::size_t>(Number(pos_, 4));
+    if (!Fill(4 + length, error) || length < (facts_ ? kFacts : 0)) {
       if (!*error) *error = platform::ErrorFromCode(EIO);  // cut short
       return false;
     }
-    *entry = std::string_view(buffer_).substr(pos_ + 4, length);
+    std::string_view path = std::string_view(buffer_).substr(pos_ + 4, length);
+    *entry = ListedEntry{{}, path};
+    if (facts_) {
+      const std::size_t at = pos_ + 4 + length - kFacts;
+      path.remove_suffix(kFacts);
+      const auto prefix = static_cast<std::size_t>(Number(at, 4));
+      *entry = ListedEntry{path.substr(0, prefix), path.substr(prefix), buffer_[at + 4] != 0,
+                           static_cast<std::int64_t>(Number(at + 5, 8)),
+                           static_cast<std::int64_t>(Number(at + 13, 8))};
+    }
     pos_ += 4 + length;
     return true;
   }
 
-  static void Append(std::string& out, std::string_view entry) {
-    const auto length = static_cast<std::uint32_t>(entry.size());
-    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(length >> shift);
-    out += entry;
+  static void Append(std::string& out, const ListedEntry& entry, bool facts) {
+    const std::size_t length = entry.prefix.size() + entry.name.size() + (facts ? kFacts : 0);
+    AppendNumber(out, length, 4);
+    out += entry.prefix;
+    out += entry.name;
+    if (!facts) return;
+    AppendNumber(out, entry.prefix.size(), 4);
+    out += static_cast<char>(entry.folder ? 1 : 0);
+    AppendNumber(out, static_cast<std::uint64_t>(entry.size), 8);
+    AppendNumber(out, static_cast<std::uint64_t>(entry.mtime), 8);
   }
 
  private:
+  // The prefix length, the folder flag, the size and the time.
+  static constexpr std::size_t kFacts = 4 + 1 + 8 + 8;
+
+  static void AppendNumber(std::string& out, std::uint64_t n, int bytes) {
+    for (int shift = 0; shift < 8 * bytes; shift += 8) out += static_cast<char>(n >> shift);
+  }
+  std::uint64_t Number(std::size_t at, int bytes) const {
+    std::uint64_t n = 0;
+    for (int i = 0; i < bytes; ++i) {
+      n |= std::uint64_t(static_cast<unsigned char>(buffer_[at + i])) << (8 * i);
+    }
+    return n;
+  }
+
   // At least n bytes from pos_ on; false when the file ends first.
   bool Fill(std::size_t n, platform::Error* error) {
     while (buffer_.size() - pos_ < n) {
@@ -127,6 +151,7 @@ class StoredEntries {
   }
 
   platform::ScratchFile& file_;
+  const bool facts_;
   std::string buffer_;
   std::string piece_;
   std::size_t pos_ = 0;
@@ -139,12 +164,12 @@ class StoredEntries {
 // The entries are also kept in a scratch file when any other line may be an
 // entry line, and written again from there after the walk.
 struct TemplatePlan {
-  std::vector<std::string_view> lines;   // UTF-8
-  std::optional<std::size_t> streamed;   // the entry line written during the walk
-  std::vector<std::string> head;         // the lines before it, expanded
-  std::vector<std::string_view> pieces;  // of the streamed line, around its "%0"s
-  std::string streamed_line;             // the streamed line, expanded
+  std::vector<std::string_view> lines;  // UTF-8
+  std::optional<std::size_t> streamed;  // the entry line written during the walk
+  std::vector<std::string> head;        // the lines before it, expanded
+  EntryLine streamed_line;              // the streamed line, expanded
   bool store = false;
+  bool fields = false;  // some line shows fields: the stored entries keep their facts
 };
 
 // True when a line that is no entry line before the walk may be one after
@@ -175,17 +200,16 @@ TemplatePlan PlanTemplate(const std::string& template_text, const ParamContext& 
   for (std::size_t i = 0; i < plan.lines.size(); ++i) {
     const std::string system = platform::ToSystemEncoding(plan.lines[i]);
     const bool reads_state = ReadsRunState(system);
-    std::string expanded = system;
-    ExpandParameters(expanded, ctx);
-    const bool entry_line = expanded.find("%0") != std::string::npos;
+    EntryLine expanded = SplitEntryLine(system, ctx);
+    const bool entry_line = expanded.IsEntryLine();
+    plan.fields = plan.fields || UsesFields(system);
     fixed_so_far = fixed_so_far && !reads_state;
     if (!plan.streamed && fixed_so_far) {
       if (entry_line) {
         plan.streamed = i;
         plan.streamed_line = std::move(expanded);
-        plan.pieces = SplitAt(plan.streamed_line, "%0");
       } else {
-        plan.head.push_back(std::move(expanded));
+        plan.head.push_back(std::move(expanded.texts[0]));
       }
       continue;
     }
@@ -196,50 +220,34 @@ TemplatePlan PlanTemplate(const std::string& template_text, const ParamContext& 
 }
 
 // Formats each entry of the walk into the index as it comes (the streamed
-// line) and keeps it in the scratch file when the plan says so. Entries are
-// converted to the system encoding once, here.
+// line) and keeps it, native, in the scratch file when the plan says so.
 class IndexSink : public EntrySink {
  public:
-  IndexSink(const TemplatePlan& plan, ChunkWriter<platform::OutputFile>& out,
-            ChunkWriter<platform::ScratchFile>& store, std::function<void()> root_listed)
-      : plan_(plan),
-        out_(out),
-        store_(store),
-        native_is_system_(platform::NativeIsSystemEncoding()),
-        root_listed_(std::move(root_listed)) {}
+  IndexSink(const TemplatePlan& plan, const ParamContext& ctx,
+            ChunkWriter<platform::OutputFile>& out, ChunkWriter<platform::ScratchFile>& store,
+            std::function<void()> root_listed)
+      : plan_(plan), ctx_(ctx), out_(out), store_(store), root_listed_(std::move(root_listed)) {}
 
   void RootListed() override { root_listed_(); }
 
-  void Entry(std::string_view prefix, std::string_view name) override {
-    const bool stream = plan_.streamed && out_.active();
-    const bool keep = store_.active();
-    if (!stream && !keep) return;
-    if (native_is_system_ && !keep) {
-      // Nothing to convert or keep: straight into the index.
-      AppendEntryLine(out_.buffer(), plan_.pieces, prefix, name);
-      out_.Written();
-      return;
-    }
-    entry_.assign(prefix);
-    entry_ += name;
-    if (!native_is_system_) entry_ = platform::NativeToSystem(entry_);
-    if (stream) {
-      AppendEntryLine(out_.buffer(), plan_.pieces, entry_);
+  void Entry(const ListedEntry& entry) override {
+    if (plan_.streamed && out_.active()) {
+      AppendEntry(out_.buffer(), plan_.streamed_line, entry, ctx_, buffers_);
       out_.Written();
     }
-    if (keep) {
-      StoredEntries::Append(store_.buffer(), entry_);
+    if (store_.active()) {
+      StoredEntries::Append(store_.buffer(), entry, plan_.fields);
       store_.Written();
     }
   }
 
  private:
   const TemplatePlan& plan_;
+  const ParamContext& ctx_;
   ChunkWriter<platform::OutputFile>& out_;
   ChunkWriter<platform::ScratchFile>& store_;
-  const bool native_is_system_;
   std::function<void()> root_listed_;
-  std::string entry_;
+  FieldBuffers buffers_;
 };
 
 // Writes the lines after the streamed one (all of them when none was
@@ -250,28 +258,56 @@ platform::Error WriteRest(const TemplatePlan& plan, const ParamContext& ctx,
   for (std::size_t i = first; i < plan.lines.size(); ++i) {
     // Expanded once per template line: every entry of it carries the same
     // date and time.
-    std::string expanded = platform::ToSystemEncoding(plan.lines[i]);
-    ExpandParameters(expanded, ctx);
-    if (expanded.find("%0") == std::string::npos) {
-      out.buffer() += expanded;
-      out.buffer() += "\r\n";
-      out.Written();
+    const EntryLine expanded = SplitEntryLine(platform::ToSystemEncoding(plan.lines[i]), ctx);
+    if (!expanded.IsEntryLine()) {
+      WriteLine(out, expanded.texts[0]);
       continue;
     }
     // The plan keeps the entries whenever a line after the walk can be an
     // entry line.
-    StoredEntries entries(*stored);
+    StoredEntries entries(*stored, plan.fields);
     if (auto error = entries.Start()) return error;
-    const std::vector<std::string_view> pieces = SplitAt(expanded, "%0");
-    std::string_view entry;
+    ListedEntry entry;
     platform::Error error;
+    FieldBuffers buffers;
     while (entries.Next(&entry, &error)) {
-      AppendEntryLine(out.buffer(), pieces, entry);
+      AppendEntry(out.buffer(), expanded, entry, ctx, buffers);
       out.Written();
     }
     if (error) return error;
   }
   return out.Flush();
+}
+
+// The index file's name (native bytes): the pattern expanded, with the
+// characters a file name cannot hold replaced.
+std::string IndexFileName(const std::string& pattern, const ParamContext& ctx) {
+  std::string file_name = platform::ToSystemEncoding(pattern);
+  ExpandParameters(file_name, ctx);
+  ReplaceBadChars(file_name, "_");
+  return platform::SystemToNative(file_name);
+}
+
+// Writes what is left of the index after the walk and commits it; a stop
+// on the way is an error (Stopped()). Until the commit the earlier index file
+// is untouched, so a failure here loses nothing. The files are closed (and an
+// uncommitted index discarded) before it returns.
+platform::Error WriteAndCommit(const TemplatePlan& plan, const ParamContext& ctx,
+                               ChunkWriter<platform::OutputFile>& out,
+                               ChunkWriter<platform::ScratchFile>& store,
+                               std::unique_ptr<platform::ScratchFile> scratch,
+                               std::unique_ptr<platform::OutputFile> file,
+                               const std::stop_token& stop) {
+  platform::Error error = store.Flush();
+  if (!error) error = WriteRest(plan, ctx, out, scratch.get());
+  scratch.reset();
+  if (!error && stop.stop_requested()) error = Stopped();
+  // The disk's part of the commit first: a stop that comes while it is
+  // written still leaves the earlier index in place.
+  if (!error) error = file->Sync();
+  if (!error && stop.stop_requested()) error = Stopped();
+  if (!error) error = file->Commit();
+  return error;
 }
 
 }  // namespace
@@ -286,6 +322,11 @@ bool FileExists(platform::FileSystem& fs, const std::string& path) {
   return fs.CanOpenForReading(path);
 }
 
+bool IsFolder(platform::FileSystem& fs, const std::string& path) {
+  const platform::Attributes attributes = fs.GetAttributes(path);
+  return !attributes.error && (attributes.bits & platform::kAttrDirectory) != 0;
+}
+
 IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunServices& services) {
   Host& host = *services.host;
   platform::FileSystem& fs = *services.fs;
@@ -293,15 +334,13 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
                          services.group_separator};
 
   // 1-2. The file name, from the index state as it stands before the walk.
-  std::string file_name = platform::ToSystemEncoding(inputs.file_pattern);
-  ExpandParameters(file_name, ctx);
-  ReplaceBadChars(file_name, "_");
-  const std::string native_name = platform::SystemToNative(file_name);
+  const std::string native_name = IndexFileName(inputs.file_pattern, ctx);
   const std::string folder = AddBackslash(inputs.folder);
-  const std::string path = folder + native_name;
+  const bool to_file = !services.destination;
+  const std::string path = to_file ? folder + native_name : services.destination_name;
 
   // 3. Overwrite question.
-  if (inputs.ask_overwrite && FileExists(fs, path) && !host.AskReplace(path)) {
+  if (to_file && inputs.ask_overwrite && FileExists(fs, path) && !host.AskReplace(path)) {
     return IndexOutcome::kDeclined;
   }
 
@@ -314,23 +353,19 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
   std::unique_ptr<platform::ScratchFile> scratch;
   ChunkWriter<platform::OutputFile> out(services.stop);
   ChunkWriter<platform::ScratchFile> store(services.stop);
-  IndexSink sink(plan, out, store, [&] {
-    file = fs.OpenForOutput(path, &open_error);
-    if (file && plan.store) {
-      scratch = fs.OpenScratch(folder, &open_error);
-      if (!scratch) file.reset();
-    }
+  IndexSink sink(plan, ctx, out, store, [&] {
+    file = to_file ? fs.OpenForOutput(path, &open_error) : services.destination();
+    if (file && plan.store) scratch = platform::OpenScratchWherever(fs, folder);
     out.Attach(file.get());
     store.Attach(scratch.get());
-    for (const std::string& line : plan.head) {
-      out.buffer() += line;
-      out.buffer() += "\r\n";
-      out.Written();
-    }
+    for (const std::string& line : plan.head) WriteLine(out, line);
   });
-  const RunContext run{folder, inputs.mode, inputs.recursive, services.read_ahead_threads,
-                       services.stop};
-  state.total_size = IndexFolder(folder, inputs.mask, state, run, fs, host, sink);
+  // The mask is compiled here, once for every folder of the run.
+  const platform::MaskList mask(inputs.mask);
+  const RunContext run{
+      inputs.mode, WalkOptions{&mask, inputs.recursive, services.read_ahead_threads, services.stop},
+      inputs.mode == IndexMode::kFoldersOnly && UsesFieldTimes(inputs.template_text)};
+  state.total_size = IndexFolder(folder, state, run, fs, host, sink);
   if (services.stop.stop_requested()) return IndexOutcome::kCancelled;
   if (!file) {
     host.FileFailed(path, open_error);
@@ -339,27 +374,17 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
 
   // 8. Saving display.
   host.StatusChanged(RunStatus::kSaving);
-  host.CurrentObject(native_name);
+  host.CurrentObject(to_file ? native_name : path);
   host.Yield();
 
-  // 9-10. Writing and closing. Until the commit the earlier index file is
-  // untouched, so a failure here loses nothing.
-  platform::Error error = store.Flush();
-  if (!error) error = WriteRest(plan, ctx, out, scratch.get());
-  scratch.reset();
-  if (!error && services.stop.stop_requested()) error = Stopped();
-  // The disk's part of the commit first: a stop that comes while it is
-  // written still leaves the earlier index in place.
-  if (!error) error = file->Sync();
-  if (!error && services.stop.stop_requested()) error = Stopped();
-  if (!error) error = file->Commit();
+  // 9-10. Writing and closing.
+  const platform::Error error =
+      WriteAndCommit(plan, ctx, out, store, std::move(scratch), std::move(file), services.stop);
   if (error) {
-    file.reset();
     if (services.stop.stop_requested()) return IndexOutcome::kCancelled;
     host.FileFailed(path, error);
     return IndexOutcome::kFileError;
   }
-  file.reset();
 
   // 11-12. Finish display and summary.
   host.StatusChanged(RunStatus::kDone);

@@ -1,6 +1,8 @@
 // One index run: from naming the file to the summary.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 
@@ -21,7 +23,7 @@ enum class IndexOutcome {
 struct RunInputs {
   std::string folder;  // the chosen folder (native bytes)
   IndexMode mode = IndexMode::kFilesByMask;
-  std::string mask;  // UTF-8, may be empty
+  std::string mask;  // UTF-8 as typed, may be empty; masks separated by ";" (see MaskList)
   bool recursive = false;
   std::string file_pattern;    // UTF-8
   bool ask_overwrite = false;  // ask before replacing an existing index file
@@ -34,6 +36,11 @@ struct RunServices {
   platform::Clock* clock = nullptr;
   std::string group_separator = ",";  // for %8, system encoding
   unsigned read_ahead_threads = 0;
+  // When set, the index is written to what it returns (standard output)
+  // instead of a file in the folder, as it is made: nothing is asked, and
+  // the messages name destination_name.
+  std::function<std::unique_ptr<platform::OutputFile>()> destination;
+  std::string destination_name;
   // Asked from another thread to end the run early. Checked between entries
   // and while the index file is written; a stopped run writes nothing,
   // leaves no temporary file, shows nothing more and returns kCancelled.
@@ -50,5 +57,8 @@ std::string AddBackslash(std::string_view text);
 
 // True when the file at path can be opened for reading. Never fails.
 bool FileExists(platform::FileSystem& fs, const std::string& path);
+
+// True when path is a folder (links followed). Never fails.
+bool IsFolder(platform::FileSystem& fs, const std::string& path);
 
 }  // namespace vellorin::engine

@@ -8,6 +8,7 @@
 #include "engine/test_host.h"
 #include "platform/encoding.h"
 #include "platform/fake_file_system.h"
+#include "platform/file_system.h"
 #include "platform/test_printing.h"
 
 namespace vellorin::engine {
@@ -15,11 +16,6 @@ namespace {
 
 using platform::ErrorFromCode;
 using platform::FakeFileSystem;
-
-class FixedClock : public platform::Clock {
- public:
-  platform::LocalTime Now() override { return {2005, 3, 5, 9, 7, 3}; }
-};
 
 const char kIndex[] = "/music/(index) music.txt";
 
@@ -30,6 +26,7 @@ class CreateIndexTest : public ::testing::Test {
  protected:
   CreateIndexTest() {
     fs.AddFile("/music/intro.mp3", 1000);
+    fs.SetModified("/music/intro.mp3", 1000000000);
     fs.AddFile("/music/Rock/solo.mp3", 234567);
     fs.AddFile("/music/Rock/Live/gig.mp3", 1000000);
     fs.AddFile("/music/Jazz/swing.mp3", 1);
@@ -127,7 +124,56 @@ INSTANTIATE_TEST_SUITE_P(
         // before it.
         TemplateCase{"%%%9%0", "%%2intro.mp3\r\n%%2%0 odd.mp3\r\n", true},
         TemplateCase{"%0\r\n%%%6",
-                     "intro.mp3\r\n%0 odd.mp3\r\n%intro.mp39:07\r\n%%0 odd.mp39:07\r\n", true}));
+                     "intro.mp3\r\n%0 odd.mp3\r\n%intro.mp39:07\r\n%%0 odd.mp39:07\r\n", true},
+        // Texts that only look like fields stay as written and make no entry line.
+        TemplateCase{"%{nam} %{name|xml} %%{name} %{name",
+                     "%{nam} %{name|xml} %%{name} %{name\r\n"},
+        // Fields make an entry line; streamed, and after the walk from the
+        // kept facts (1000 bytes at 2001-09-09 01:46:40 UTC).
+        TemplateCase{"%{name};%{size};%{date} %{time}",
+                     "intro.mp3;1000;09.09.2001 01:46:40\r\n%0 odd.mp3;0;01.01.1970 00:00:00\r\n"},
+        TemplateCase{"%9\r\n%{ext}|%{size}|%{time}|%{path|json}",
+                     "2\r\nmp3|1000|01:46:40|intro.mp3\r\nmp3|0|00:00:00|%0 odd.mp3\r\n", true},
+        TemplateCase{"%0\r\n[%{name|csv}]",
+                     "intro.mp3\r\n%0 odd.mp3\r\n[intro.mp3]\r\n[%0 odd.mp3]\r\n", true}));
+
+TEST_F(CreateIndexTest, KeptFieldsKeepFolderAndSizeOfEveryEntry) {
+  fs.SetModified("/music/Rock/solo.mp3", 86399);
+  inputs.template_text = "%9\r\n%{dir}|%{name}|%{size}|%{time}";
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content(kIndex),
+            Out("4\r\n|intro.mp3|1000|01:46:40\r\nRock|solo.mp3|234567|23:59:59\r\n"
+                "Rock/Live|gig.mp3|1000000|00:00:00\r\nJazz|swing.mp3|1|00:00:00\r\n"));
+}
+
+// Folders carry their times only when the template shows them: a folder index
+// without date or time asks nothing more than the listing.
+TEST_F(CreateIndexTest, FolderTimesAreQueriedOnlyWhenShown) {
+  fs.SetModified("/music/Rock", 1000000000);
+  inputs.mode = IndexMode::kFoldersOnly;
+  inputs.recursive = false;
+  for (const std::string templ : {"%0", "%{name};%{size}"}) {
+    inputs.template_text = templ;
+    ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  }
+  EXPECT_EQ(fs.AttributeLog(), std::vector<std::string>{});
+  inputs.template_text = "%{name};%{size};%{date}";
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content(kIndex), Out("Rock;;09.09.2001\r\nJazz;;01.01.1970\r\n"));
+  EXPECT_EQ(fs.AttributeLog(), Native(std::vector<std::string>{"/music/Rock", "/music/Jazz"}));
+}
+
+// Several masks: a file that matches two of them is listed once, in the
+// folder's order; the mask history is not the engine's.
+TEST_F(CreateIndexTest, SeveralMasksListEachFileOnce) {
+  fs.AddFile("/music/cover.jpg", 5);
+  fs.AddFile("/music/notes.txt", 7);
+  inputs.mask = " *.JPG ; intro.*;*.mp3 ";
+  inputs.recursive = false;
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content(kIndex), Out("intro.mp3\r\ncover.jpg\r\n\r\n"));
+  EXPECT_EQ(state.total_size, 1005);
+}
 
 TEST_F(CreateIndexTest, FolderNameHoldingTheEntryCodeMakesAnEntryLine) {
   fs.AddFile("/x%0/a.txt", 1);
@@ -299,16 +345,26 @@ TEST_F(CreateIndexTest, StopWhileTheIndexIsSyncedKeepsTheEarlierIndex) {
   EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(CreateIndexTest, ScratchFileThatCannotBeOpenedIsAFileError) {
-  fs.AddFile(kIndex, 3, "old");
+// The entries' scratch file is made where the program may make one: in the
+// folder, else in the temporary folder, else in memory. The index is the same
+// each way.
+TEST_F(CreateIndexTest, ScratchFileIsMadeWhereverTheProgramMay) {
+  const std::string folder = AddBackslash(Native("/music"));
+  const std::string temporary = platform::TemporaryFolder();
+  fs.AddFolder(temporary);
+  inputs.recursive = false;
   inputs.template_text = "%9\r\n%0";
-  fs.FailOpenScratch(ErrorFromCode(ENOSPC));
-  EXPECT_EQ(Run(), IndexOutcome::kFileError);
-  EXPECT_TRUE(fs.Content(kIndex) == "old");
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text,
-            "Ошибка работы с файлом индекса: " + ErrorFromCode(ENOSPC).description);
-  EXPECT_EQ(state.file_count, 4) << "the walk ran and counted";
+  // Each round, one place more refuses.
+  const std::vector<std::string> used[] = {{folder}, {folder, temporary}, {folder, temporary}};
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) fs.FailOpenScratch(ErrorFromCode(EACCES), folder);
+    if (round == 2) fs.FailOpenScratch(ErrorFromCode(EACCES), temporary);
+    state = IndexState{};
+    ASSERT_EQ(Run(), IndexOutcome::kCompleted) << round;
+    EXPECT_EQ(fs.Content(kIndex), Out("1\r\nintro.mp3\r\n")) << round;
+    EXPECT_EQ(fs.ScratchFolders(), used[round]) << round;
+    EXPECT_EQ(fs.ScratchFilesOpen(), 0);
+  }
 }
 
 TEST_F(CreateIndexTest, CountersAreNotResetByTheRun) {

@@ -8,12 +8,6 @@ namespace vellorin::engine {
 
 namespace {
 
-std::string WithSeparator(std::string_view text) {
-  std::string out(text);
-  if (out.empty() || out.back() != platform::PathSeparator()) out += platform::PathSeparator();
-  return out;
-}
-
 // Adds one to a counter; false when it is at its limit.
 bool Increment(std::int32_t& counter) {
   if (counter == std::numeric_limits<std::int32_t>::max()) return false;
@@ -23,11 +17,12 @@ bool Increment(std::int32_t& counter) {
 
 }  // namespace
 
-Total IndexFolder(const std::string& folder, const std::string& mask, IndexState& state,
-                  const RunContext& ctx, platform::FileSystem& fs, Host& host, EntrySink& sink) {
+Total IndexFolder(const std::string& folder, IndexState& state, const RunContext& ctx,
+                  platform::FileSystem& fs, Host& host, EntrySink& sink) {
   const bool files = ctx.mode == IndexMode::kFilesByMask;
-  WalkOptions options{files ? &mask : nullptr, ctx.recursive, ctx.read_ahead_threads, ctx.stop};
-  Walk walk(WithSeparator(folder), options, fs);
+  WalkOptions options = ctx.walk;
+  if (!files) options.mask = nullptr;
+  Walk walk(folder, options, fs);
   sink.RootListed();
   std::string shown;
   WalkEvent event;
@@ -38,9 +33,13 @@ Total IndexFolder(const std::string& folder, const std::string& mask, IndexState
           walk.Refuse(platform::ErrorFromCode(platform::kErrorOverflow));
           continue;
         }
-        if (!files) sink.Entry(event.prefix, event.name);
         shown.assign(event.folder);  // the subfolder's full path, no trailing separator
         shown += event.name;
+        if (!files) {
+          ListedEntry entry{event.prefix, event.name, true};
+          if (ctx.folder_times) entry.mtime = fs.GetAttributes(shown).mtime;
+          sink.Entry(entry);
+        }
         host.CurrentObject(shown);
         break;
       case WalkEvent::Kind::kFile:
@@ -48,7 +47,7 @@ Total IndexFolder(const std::string& folder, const std::string& mask, IndexState
           walk.Refuse(platform::ErrorFromCode(platform::kErrorOverflow));
           continue;
         }
-        sink.Entry(event.prefix, event.name);
+        sink.Entry(ListedEntry{event.prefix, event.name, false, event.length, event.mtime});
         host.CurrentObject(event.name);
         break;
       case WalkEvent::Kind::kFailure:
@@ -57,9 +56,9 @@ Total IndexFolder(const std::string& folder, const std::string& mask, IndexState
         continue;
     }
     host.Yield();
-    if (ctx.stop.stop_requested()) return {};
+    if (ctx.walk.stop.stop_requested()) return {};
   }
-  if (ctx.stop.stop_requested()) return {};
+  if (ctx.walk.stop.stop_requested()) return {};
   return walk.total();
 }
 

@@ -2,23 +2,36 @@
 // listed, shown and reported.
 #pragma once
 
+#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "engine/host.h"
 #include "engine/index_state.h"
+#include "engine/walk.h"
 #include "platform/file_system.h"
 
 namespace vellorin::engine {
 
 // The run settings the walker sees at every level.
 struct RunContext {
-  std::string root;  // the run's folder, native, with a trailing separator
   IndexMode mode = IndexMode::kFilesByMask;
-  bool recursive = false;
-  unsigned read_ahead_threads = 0;  // 0: read folders on the calling thread only
-  std::stop_token stop;             // once requested, the walk ends at the next entry
+  // The walk's mask is used with kFilesByMask only; once its stop is
+  // requested, the walk ends at the next entry.
+  WalkOptions walk;
+  // Folder entries carry their modification time: one attribute query per
+  // folder listed, so only when the template shows it.
+  bool folder_times = false;
+};
+
+// One entry as the walk met it; texts native, valid during the call only.
+struct ListedEntry {
+  std::string_view prefix;  // the folder below the root, each name followed by the separator
+  std::string_view name;
+  bool folder = false;
+  std::int64_t size = 0;   // of a file
+  std::int64_t mtime = 0;  // seconds since 1970 UTC; of a folder only with folder_times
 };
 
 // Takes the entries of a walk as they are met.
@@ -27,17 +40,15 @@ class EntrySink {
   virtual ~EntrySink() = default;
   // The root folder has been listed; no entry has come yet.
   virtual void RootListed() {}
-  // One entry: prefix (the folder below the root, each name followed by the
-  // separator) and the name; native bytes, valid during the call only.
-  virtual void Entry(std::string_view prefix, std::string_view name) = 0;
+  virtual void Entry(const ListedEntry& entry) = 0;
 };
 
-// Walks folder (native, separator added if missing) and, if ctx.recursive, the
+// Walks folder (native, ending in the separator) and, if ctx.recursive, the
 // folders below it. Gives each entry to sink, counts files and folders into
 // state.file_count / state.folder_count, shows each subfolder and file through
 // host and reports failed folders there, and returns the total length of the
-// listed files. mask is UTF-8. A stopped walk returns early.
-Total IndexFolder(const std::string& folder, const std::string& mask, IndexState& state,
-                  const RunContext& ctx, platform::FileSystem& fs, Host& host, EntrySink& sink);
+// listed files. A stopped walk returns early.
+Total IndexFolder(const std::string& folder, IndexState& state, const RunContext& ctx,
+                  platform::FileSystem& fs, Host& host, EntrySink& sink);
 
 }  // namespace vellorin::engine

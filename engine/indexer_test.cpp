@@ -38,9 +38,10 @@ WalkResult RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive,
                    const std::string& root = "/music/") {
   WalkResult walk;
   IndexState state;
-  const RunContext ctx{Native(root), mode, recursive, threads, {}};
+  const platform::MaskList masks(mask);
+  const RunContext ctx{mode, WalkOptions{&masks, recursive, threads, {}}};
   EntryRecorder sink;
-  walk.total = IndexFolder(Native(root), mask, state, ctx, fs, walk.host, sink);
+  walk.total = IndexFolder(Native(root), state, ctx, fs, walk.host, sink);
   walk.entries = sink.entries;
   walk.files = state.file_count;
   walk.folders = state.folder_count;
@@ -229,6 +230,26 @@ TEST(IndexFolderTest, LinkBackToAnAncestorIsListedButNotEntered) {
     EXPECT_EQ(walk.entries,
               Native(Strings{"Rock", "Jazz", "Rock/Live", "Rock/Back", "Rock/Live/Self"}));
     EXPECT_EQ(walk.folders, 5);
+    EXPECT_TRUE(walk.host.messages.empty());
+  }
+}
+
+// Links up out of the root are listed and counted but not entered: to a
+// folder above it on the disk, to the top of the file system, and to a folder
+// above it on the path it was given by, which the root is reached through.
+TEST(IndexFolderTest, LinksToTheFoldersTheRootLiesInAreNotEntered) {
+  FakeFileSystem fs;
+  fs.AddFile("/data/real/in.mp3", 1);
+  fs.AddFile("/data/out.mp3", 2);
+  fs.AddFile("/home/u/notes.mp3", 3);
+  fs.AddFolderLink("/home/u/proj", "/data/real");
+  fs.AddFolderLink("/data/real/sub/up", "/data");
+  fs.AddFolderLink("/data/real/sub/top", "/");
+  fs.AddFolderLink("/data/real/sub/home", "/home/u");
+  for (unsigned threads : {0u, 2u}) {
+    WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", threads, "/home/u/proj/");
+    EXPECT_EQ(walk.entries, Native(Strings{"in.mp3"})) << threads;
+    EXPECT_EQ(walk.folders, 4) << "sub and its three links";
     EXPECT_TRUE(walk.host.messages.empty());
   }
 }

@@ -9,11 +9,6 @@
 namespace vellorin::engine {
 namespace {
 
-class FixedClock : public platform::Clock {
- public:
-  platform::LocalTime Now() override { return {2005, 3, 5, 9, 7, 3}; }
-};
-
 struct ExpandCase {
   std::string text;
   std::string expected;

@@ -55,7 +55,7 @@ const std::string& ReadAhead::Dir(const Ticket& job) { return job->dir; }
 bool ReadAhead::ThroughLink(const Ticket& job) { return job->through_link; }
 platform::DirId ReadAhead::Target(const Ticket& job) { return job->target; }
 
-ReadAhead::ReadAhead(platform::FileSystem& fs, const std::string* mask, bool recursive,
+ReadAhead::ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, bool recursive,
                      unsigned threads, std::stop_token stop)
     : fs_(fs), mask_(mask), recursive_(recursive), stop_(std::move(stop)) {
   workers_.reserve(threads);

@@ -50,8 +50,8 @@ class ReadAhead {
   // With recursive, every read queues the folder's subfolders. threads == 0
   // reads every folder on the caller's thread when it is taken. Once stop is
   // requested, the workers start no further read.
-  ReadAhead(platform::FileSystem& fs, const std::string* mask, bool recursive, unsigned threads,
-            std::stop_token stop);
+  ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, bool recursive,
+            unsigned threads, std::stop_token stop);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -107,7 +107,7 @@ class ReadAhead {
   bool Full() const;
 
   platform::FileSystem& fs_;
-  const std::string* mask_;
+  const platform::MaskList* mask_;
   const bool recursive_;
   const std::stop_token stop_;
   std::mutex mutex_;

@@ -48,7 +48,7 @@ class GatedFileSystem : public platform::FakeFileSystem {
     return finished_.size();
   }
 
-  platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  platform::FolderRead ReadFolder(const std::string& dir, const platform::MaskList* mask,
                                   const std::stop_token& stop) override {
     {
       std::unique_lock lock(mutex_);

@@ -1,5 +1,7 @@
 #include "engine/test_host.h"
 
+#include <chrono>
+
 #include "platform/file_system.h"
 
 namespace vellorin::engine {
@@ -20,6 +22,16 @@ std::vector<std::string> Native(const std::vector<std::string>& paths) {
   std::vector<std::string> out;
   for (const auto& path : paths) out.push_back(Native(path));
   return out;
+}
+
+platform::LocalTime FixedClock::Local(std::int64_t unix_seconds) {
+  using namespace std::chrono;
+  const sys_seconds t{seconds(unix_seconds)};
+  const sys_days day = floor<days>(t);
+  const year_month_day date{day};
+  const hh_mm_ss time{t - day};
+  return {int(date.year()),          int(unsigned(date.month())), int(unsigned(date.day())),
+          int(time.hours().count()), int(time.minutes().count()), int(time.seconds().count())};
 }
 
 void TestHost::Log(std::string entry) {

@@ -13,6 +13,7 @@
 #include "engine/host.h"
 #include "engine/indexer.h"
 #include "engine/messages.h"
+#include "platform/clock.h"
 
 namespace vellorin::engine {
 
@@ -24,10 +25,18 @@ std::vector<std::string> Native(const std::vector<std::string>& paths);
 // "files by mask" or "folders only", for test case names and failures.
 void PrintTo(IndexMode mode, std::ostream* os);
 
+// Now() is 05.03.2005 09:07:03; file times are taken as UTC, so that tests
+// do not depend on the machine's time zone.
+class FixedClock : public platform::Clock {
+ public:
+  platform::LocalTime Now() override { return {2005, 3, 5, 9, 7, 3}; }
+  platform::LocalTime Local(std::int64_t unix_seconds) override;
+};
+
 // Keeps the entries as the walk gives them, prefix and name joined.
 struct EntryRecorder : EntrySink {
-  void Entry(std::string_view prefix, std::string_view name) override {
-    entries.push_back(std::string(prefix) + std::string(name));
+  void Entry(const ListedEntry& entry) override {
+    entries.push_back(std::string(entry.prefix) + std::string(entry.name));
   }
   std::vector<std::string> entries;
 };

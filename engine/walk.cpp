@@ -35,6 +35,7 @@ Walk::Walk(const std::string& root, const WalkOptions& options, platform::FileSy
       options_(options),
       reads_(fs, options.mask, options.recursive, options.read_ahead_threads, options.stop) {
   ReadAhead::Ticket job = reads_.Root(root);
+  for (const platform::DirId& id : fs.EnclosingFolders(root)) enclosing_.insert(id);
   ReadAhead::Taken taken;
   try {
     taken = reads_.Take(job);
@@ -66,9 +67,12 @@ bool Walk::MayEnter(const ReadAhead::Ticket& job, const ReadAhead::Taken* taken,
     // entered through a link before, is not even read.
     if (!ReadAhead::ThroughLink(job)) return true;
     const platform::DirId target = ReadAhead::Target(job);
-    return target.device == root_device_ && !linked_.contains(target);
+    return target.device == root_device_ && !enclosing_.contains(target) &&
+           !linked_.contains(target);
   }
-  if (taken->loops) return false;
+  if (taken->loops || (taken->read.error.ok() && enclosing_.contains(taken->read.self))) {
+    return false;
+  }
   if (!in_link || taken->read.error) return true;
   return linked_.insert(taken->read.self).second;
 }
@@ -181,6 +185,7 @@ bool Walk::Next(WalkEvent* event) {
         pending_length_ = file.length;
         Give(event, WalkEvent::Kind::kFile, frame.folder, prefix, frame.read.Name(file.name),
              file.length);
+        event->mtime = file.mtime;
         return true;
       }
       case Phase::kSubfolders: {

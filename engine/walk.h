@@ -18,6 +18,7 @@
 #include "engine/index_state.h"
 #include "engine/read_ahead.h"
 #include "platform/file_system.h"
+#include "platform/mask.h"
 
 namespace vellorin::engine {
 
@@ -37,10 +38,11 @@ struct WalkEvent {
   std::string_view name;
   std::int64_t length = 0;
   platform::Error error;
+  std::int64_t mtime = 0;  // of a file: last modified, seconds since 1970 UTC
 };
 
 struct WalkOptions {
-  const std::string* mask = nullptr;  // UTF-8; null: no file pass
+  const platform::MaskList* mask = nullptr;  // null: no file pass
   bool recursive = false;
   unsigned read_ahead_threads = 0;  // 0: every folder is read on the caller's thread
   std::stop_token stop;             // stops the reading ahead; the consumer stops asking
@@ -92,9 +94,10 @@ class Walk {
   // Starts the walk of a folder read: pushes its frame.
   void Enter(std::string folder, ReadAhead::Taken taken, bool in_link);
   // Whether a subfolder of the top folder is entered (see docs/walk-rules.md):
-  // not when it loops back, nor when it is reached through a link (or lies
-  // below such a folder) and was entered that way before, nor when a link
-  // leads off the root's file system.
+  // not when it loops back, nor when it is the root or one of the folders the
+  // root lies in, nor when it is reached through a link (or lies below such a
+  // folder) and was entered that way before, nor when a link leads off the
+  // root's file system.
   bool MayEnter(const ReadAhead::Ticket& job, const ReadAhead::Taken* taken, bool in_link);
   // Ends the top folder's walk on error; the failure is the next event.
   void Fail(platform::Error error);
@@ -109,6 +112,8 @@ class Walk {
   ReadAhead reads_;
   std::vector<Frame> stack_;
   std::uint64_t root_device_ = 0;
+  // The root and every folder it lies in, taken as the walk starts.
+  std::unordered_set<platform::DirId, DirIdHash> enclosing_;
   // The folders entered through links, or below a folder entered so.
   std::unordered_set<platform::DirId, DirIdHash> linked_;
   Total total_;

@@ -28,9 +28,10 @@ struct Result {
 Result WalkReal(const std::string& root, IndexMode mode, unsigned threads) {
   Result result;
   EntryRecorder sink;
-  const RunContext ctx{root, mode, true, threads, {}};
+  const platform::MaskList mask("*.mp3");
+  const RunContext ctx{mode, WalkOptions{&mask, true, threads, {}}};
   result.state.total_size =
-      IndexFolder(root, "*.mp3", result.state, ctx, platform::RealFileSystem(), result.host, sink);
+      IndexFolder(root, result.state, ctx, platform::RealFileSystem(), result.host, sink);
   result.entries = sink.entries;
   return result;
 }
@@ -74,6 +75,31 @@ TEST(WalkPosixTest, EveryWalkEndsWhateverTheLinks) {
     const Result walk = WalkReal(tree.root(), IndexMode::kFoldersOnly, threads);
     EXPECT_EQ(walk.entries, (Strings{"lib", "one", "proc", "two", "lib/sub", "lib/sub/root",
                                      "one/sub", "one/sub/root"}));
+    EXPECT_TRUE(walk.host.messages.empty());
+  }
+}
+
+// Links that lead up out of the root are listed, counted and not entered:
+// to its parent, to a folder further up, to "/", and to a folder above it on
+// the path it was given by (the root is reached through a link to it).
+TEST(WalkPosixTest, LinksUpOutOfTheRootAreNotEntered) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  for (const char* dir : {"top", "top/t", "top/t/sub", "via"}) {
+    ASSERT_EQ(mkdir(tree.Path(dir).c_str(), 0755), 0) << dir;
+  }
+  tree.Write("top/outside.mp3", "1");
+  tree.Write("via/beside.mp3", "2");
+  tree.Write("top/t/in.mp3", "3");
+  ASSERT_EQ(symlink("../top/t", tree.Path("via/t").c_str()), 0);
+  for (const auto& [name, target] :
+       {std::pair{"parent", ".."}, {"up", "../.."}, {"slash", "/"}, {"via", "../../../via"}}) {
+    ASSERT_EQ(symlink(target, tree.Path(std::string("top/t/sub/") + name).c_str()), 0) << name;
+  }
+  for (unsigned threads : {0u, 4u}) {
+    const Result walk = WalkReal(tree.Path("via/t/"), IndexMode::kFilesByMask, threads);
+    EXPECT_EQ(walk.entries, Strings{"in.mp3"}) << threads;
+    EXPECT_EQ(walk.state.folder_count, 5) << "sub and its four links";
     EXPECT_TRUE(walk.host.messages.empty());
   }
 }

@@ -1,4 +1,4 @@
-// Feeds arbitrary masks and names to the mask matcher.
+// Feeds arbitrary masks and names to the mask matcher and mask lists.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = split == std::string::npos ? input : input.substr(split + 1);
 
   const bool matches = MaskMatcher(mask).Matches(name);
+  // A list without ";" is that one mask; with one, any of its masks.
+  using vellorin::platform::MaskList;
+  if (mask.find(';') == std::string::npos) Check(MaskList(mask).Matches(name) == matches);
+  Check(MaskList(mask + ";" + mask).Matches(name) == MaskList(mask).Matches(name) ||
+        mask.find_first_of(" \t;") != std::string::npos);
   if (mask.find('/') != std::string::npos) Check(!matches);
   Check(MaskMatcher("*").Matches(name));
   Check(MaskMatcher("").Matches(name));

@@ -1,8 +1,10 @@
-// Feeds arbitrary texts to ExpandParameters and ReplaceBadChars.
+// Feeds arbitrary texts to ExpandParameters, the entry lines and
+// ReplaceBadChars.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "engine/entry_fields.h"
 #include "engine/parse.h"
 
 namespace {
@@ -44,6 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t p = expanded.find("%0"); p != std::string::npos; p = expanded.find("%0", p + 2))
     ++codes_out;
   Check(codes_out >= codes_in || folder.find("%") != std::string::npos);
+
+  // An entry line: without fields it splits exactly at the expansion's
+  // "%0"s, as lines did before fields existed; every entry is one line.
+  const EntryLine line = SplitEntryLine(original, ctx);
+  Check(line.texts.size() == line.slots.size() + 1);
+  if (!UsesFields(original)) {
+    std::string joined = line.texts[0];
+    for (std::size_t i = 1; i < line.texts.size(); ++i) joined += "%0" + line.texts[i];
+    Check(joined == expanded);
+  }
+  std::string out;
+  FieldBuffers buffers;
+  AppendEntry(out, line, ListedEntry{"a/", "b;\"c.d", false, 7, 1000000000}, ctx, buffers);
+  Check(out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0);
 
   std::string name = expanded;
   std::string replacement = "_";

@@ -1,6 +1,7 @@
 // Local date and time, behind an interface so tests can fix the clock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vellorin::platform {
@@ -18,6 +19,11 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
+  // A file time (seconds since 1970-01-01 00:00 UTC) in local time.
+  virtual LocalTime Local(std::int64_t unix_seconds) { return LocalTimeOf(unix_seconds); }
+
+  // The system's rule for Local.
+  static LocalTime LocalTimeOf(std::int64_t unix_seconds);
 };
 
 // The system's local clock.

@@ -14,6 +14,10 @@ namespace vellorin::platform {
 // True when the system encoding is UTF-8 (then most conversions are copies).
 bool SystemEncodingIsUtf8();
 
+// The system encoding's name as a web page declares it ("UTF-8",
+// "windows-1251", "KOI8-R").
+std::string SystemEncodingName();
+
 // UTF-8 text to the system encoding; characters it cannot represent become "?".
 std::string ToSystemEncoding(std::string_view utf8);
 
@@ -24,6 +28,10 @@ std::string NativeToDisplay(std::string_view native);
 // The identity on POSIX, where names are kept in the locale's codeset; on
 // Windows, where native texts are UTF-8, a conversion to the ANSI code page.
 std::string NativeToSystem(std::string_view native);
+
+// The same for a web page: each character the system encoding lacks becomes
+// a numeric character reference ("&#1025;") instead of "?".
+std::string NativeToSystemWithReferences(std::string_view native);
 
 // True when native texts are already in the system encoding (POSIX), so
 // NativeToSystem and SystemToNative are copies that callers may skip.

@@ -31,6 +31,11 @@ bool IsValidUtf8(std::string_view bytes) { return IsWellFormedUtf8(bytes); }
 
 bool SystemEncodingIsUtf8() { return CodesetIsUtf8(CurrentCodeset()); }
 
+std::string SystemEncodingName() {
+  const std::string codeset = CurrentCodeset();
+  return CodesetIsUtf8(codeset) ? "UTF-8" : codeset;
+}
+
 std::string ToSystemEncoding(std::string_view utf8) {
   const std::string codeset = CurrentCodeset();
   std::string out;

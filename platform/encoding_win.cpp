@@ -1,6 +1,8 @@
 // The system encoding on Windows is the ANSI code page (GetACP).
 #include <windows.h>
 
+#include <string>
+
 #include "platform/encoding.h"
 #include "platform/utf8.h"
 #include "platform/wide_text_win.h"
@@ -8,6 +10,23 @@
 namespace vellorin::platform {
 
 bool SystemEncodingIsUtf8() { return GetACP() == CP_UTF8; }
+
+std::string SystemEncodingName() {
+  switch (const UINT code_page = GetACP()) {
+    case CP_UTF8:
+      return "UTF-8";
+    case 932:
+      return "Shift_JIS";
+    case 936:
+      return "GBK";
+    case 949:
+      return "EUC-KR";
+    case 950:
+      return "Big5";
+    default:
+      return "windows-" + std::to_string(code_page);
+  }
+}
 
 std::string ToSystemEncoding(std::string_view utf8) { return WideToAnsi(Widen(utf8)); }
 

@@ -134,5 +134,13 @@ TEST(WinErrors, CommonNumbersHaveOurRussianText) {
   EXPECT_TRUE(IsValidUtf8(unknown.description));
 }
 
+// A web page keeps every character: those the code page lacks become
+// numeric references, a pair outside the BMP one reference.
+TEST_F(AnsiCodePage1251, WebPageTextsKeepWhatTheCodePageLacks) {
+  EXPECT_EQ(NativeToSystemWithReferences("Ёж é \xF0\x9F\x8E\xB5"), "\xA8\xE6 &#233; &#127925;");
+  EXPECT_EQ(NativeToSystem("Ёж é"), "\xA8\xE6 ?");
+  EXPECT_EQ(SystemEncodingName(), "windows-1251");
+}
+
 }  // namespace
 }  // namespace vellorin::platform

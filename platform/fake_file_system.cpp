@@ -1,9 +1,11 @@
 #include "platform/fake_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
 #include "platform/mask.h"
+#include "platform/scratch_file.h"
 
 namespace vellorin::platform {
 
@@ -96,6 +98,11 @@ void FakeFileSystem::FailLength(const std::string& path, Error error) {
   nodes_.at(Strip(path)).length_error = std::move(error);
 }
 
+void FakeFileSystem::SetModified(const std::string& path, std::int64_t unix_seconds) {
+  std::lock_guard lock(mutex_);
+  nodes_.at(Strip(path)).mtime = unix_seconds;
+}
+
 void FakeFileSystem::ExhaustMemoryReading(const std::string& folder) {
   std::lock_guard lock(mutex_);
   Ensure(folder, true).exhaust_memory = true;
@@ -147,7 +154,12 @@ std::vector<std::string> FakeFileSystem::ReadLog() const {
   return read_log_;
 }
 
-FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string* mask,
+std::vector<std::string> FakeFileSystem::AttributeLog() const {
+  std::lock_guard lock(mutex_);
+  return attribute_log_;
+}
+
+FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const MaskList* mask,
                                       const std::stop_token&) {
   std::lock_guard lock(mutex_);
   read_log_.push_back(dir);
@@ -164,8 +176,6 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
     return read;
   }
   read.self = DirId{1, folder->inode};
-  std::optional<MaskMatcher> matcher;
-  if (mask) matcher.emplace(*mask);
   const std::string base = resolved == "/" ? "" : resolved;
   for (const auto& name : folder->children) {
     const std::string child_path = base + "/" + name;
@@ -178,8 +188,8 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
     }
     if (child.attribute_error)
       listed = ListedName{span, EntryKind::kUnknown, false, child.attribute_error.number};
-    if (matcher && listed.kind != EntryKind::kDirectory && matcher->Matches(name)) {
-      ListedFile file{span, 0, child.length};
+    if (mask && listed.kind != EntryKind::kDirectory && mask->Matches(name)) {
+      ListedFile file{span, 0, child.length, child.mtime};
       if (child.attribute_error) file.error = child.attribute_error.number;
       if (child.length_error) file.error = child.length_error.number;
       read.files.push_back(std::move(file));
@@ -189,17 +199,39 @@ FolderRead FakeFileSystem::ReadFolder(const std::string& dir, const std::string*
   return read;
 }
 
+std::vector<DirId> FakeFileSystem::EnclosingFolders(const std::string& dir) {
+  std::lock_guard lock(mutex_);
+  std::vector<DirId> ids;
+  // Every folder of the path as given, then every folder of the path it
+  // resolves to (the one the disk has above it).
+  const auto add_prefixes = [&](const std::string& path) {
+    for (std::size_t end = 1;; end = std::min(path.find('/', end + 1), path.size())) {
+      if (const Node* node = Find(path.substr(0, end))) ids.push_back(DirId{1, node->inode});
+      if (end >= path.size()) break;
+    }
+  };
+  std::string resolved;
+  if (!Find(dir, &resolved)) return ids;
+  add_prefixes(Strip(dir));
+  add_prefixes(resolved);
+  return ids;
+}
+
 Attributes FakeFileSystem::GetAttributes(const std::string& path) {
   std::lock_guard lock(mutex_);
   Attributes attributes;
+  attribute_log_.push_back(path);
   const Node* node = Find(path);
   if (!node) {
     attributes.error = ErrorFromCode(ENOENT);
   } else if (node->attribute_error) {
     attributes.error = node->attribute_error;
-  } else if (node->is_folder) {
-    attributes.bits = kAttrDirectory;
-    attributes.id = DirId{1, node->inode};
+  } else {
+    attributes.mtime = node->mtime;
+    if (node->is_folder) {
+      attributes.bits = kAttrDirectory;
+      attributes.id = DirId{1, node->inode};
+    }
   }
   return attributes;
 }
@@ -282,6 +314,7 @@ std::unique_ptr<OutputFile> FakeFileSystem::OpenForOutput(const std::string& pat
 
 namespace vellorin::platform {
 
+// A scratch file in memory that the fake counts while it is open.
 class FakeFileSystem::Scratch : public ScratchFile {
  public:
   explicit Scratch(FakeFileSystem& fs) : fs_(fs) {}
@@ -289,29 +322,23 @@ class FakeFileSystem::Scratch : public ScratchFile {
     std::lock_guard lock(fs_.mutex_);
     --fs_.scratch_open_;
   }
-  Error Write(std::string_view bytes) override {
-    data_.append(bytes);
-    return {};
-  }
-  Error Rewind() override {
-    read_at_ = 0;
-    return {};
-  }
-  Error Read(std::string* out, std::size_t max) override {
-    out->assign(data_, read_at_, max);
-    read_at_ += out->size();
-    return {};
-  }
+  Error Write(std::string_view bytes) override { return data_->Write(bytes); }
+  Error Rewind() override { return data_->Rewind(); }
+  Error Read(std::string* out, std::size_t max) override { return data_->Read(out, max); }
 
  private:
   FakeFileSystem& fs_;
-  std::string data_;
-  std::size_t read_at_ = 0;
+  std::unique_ptr<ScratchFile> data_ = MemoryScratch();
 };
 
-void FakeFileSystem::FailOpenScratch(Error error) {
+void FakeFileSystem::FailOpenScratch(Error error, const std::string& folder) {
   std::lock_guard lock(mutex_);
-  scratch_failure_ = std::move(error);
+  scratch_failures_[folder.empty() ? std::string() : Strip(folder)] = std::move(error);
+}
+
+std::vector<std::string> FakeFileSystem::ScratchFolders() const {
+  std::lock_guard lock(mutex_);
+  return scratch_folders_;
 }
 
 int FakeFileSystem::ScratchFilesOpened() const {
@@ -326,9 +353,11 @@ int FakeFileSystem::ScratchFilesOpen() const {
 
 std::unique_ptr<ScratchFile> FakeFileSystem::OpenScratch(const std::string& folder, Error* error) {
   std::lock_guard lock(mutex_);
-  if (scratch_failure_) {
-    *error = scratch_failure_;
-    return nullptr;
+  for (const std::string& failing : {std::string(), Strip(folder)}) {
+    if (auto it = scratch_failures_.find(failing); it != scratch_failures_.end()) {
+      *error = it->second;
+      return nullptr;
+    }
   }
   const Node* node = Find(folder);
   if (!node || !node->is_folder) {
@@ -337,6 +366,7 @@ std::unique_ptr<ScratchFile> FakeFileSystem::OpenScratch(const std::string& fold
   }
   ++scratch_opened_;
   ++scratch_open_;
+  scratch_folders_.push_back(folder);
   return std::make_unique<Scratch>(*this);
 }
 

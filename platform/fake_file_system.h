@@ -22,6 +22,8 @@ class FakeFileSystem : public FileSystem {
   // Parents are created as needed.
   void AddFolder(const std::string& path);
   void AddFile(const std::string& path, std::int64_t length, std::string content = "");
+  // The modification time (seconds since 1970 UTC) of a file or folder added.
+  void SetModified(const std::string& path, std::int64_t unix_seconds);
   // A folder name that is the same folder as target (a link to it).
   void AddFolderLink(const std::string& path, const std::string& target);
 
@@ -43,8 +45,8 @@ class FakeFileSystem : public FileSystem {
   // Calls on_sync when an output file is synced before its commit, as if the
   // disk took that long (a test requests a stop there).
   void OnSync(std::function<void()> on_sync);
-  // Opening a scratch file fails.
-  void FailOpenScratch(Error error);
+  // Opening a scratch file in folder fails; in every folder when folder is "".
+  void FailOpenScratch(Error error, const std::string& folder = "");
 
   // The content of a file (as added or as committed), if it exists.
   std::optional<std::string> Content(const std::string& path) const;
@@ -52,13 +54,18 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> Files() const;
   // Folders read so far, in the order ReadFolder was called.
   std::vector<std::string> ReadLog() const;
+  // Paths given to GetAttributes so far, in order.
+  std::vector<std::string> AttributeLog() const;
   // Scratch files opened so far, and how many of them are still open.
   int ScratchFilesOpened() const;
   int ScratchFilesOpen() const;
+  // The folders they were opened in, in order, as OpenScratch was given them.
+  std::vector<std::string> ScratchFolders() const;
 
   using FileSystem::ReadFolder;
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                         const std::stop_token& stop) override;
+  std::vector<DirId> EnclosingFolders(const std::string& dir) override;
   Attributes GetAttributes(const std::string& path) override;
   Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
@@ -69,6 +76,7 @@ class FakeFileSystem : public FileSystem {
   struct Node {
     bool is_folder = false;
     std::int64_t length = 0;
+    std::int64_t mtime = 0;
     std::string content;
     std::string link_target;  // for folder links: the folder it is
     std::uint64_t inode = 0;
@@ -89,11 +97,13 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, Node> nodes_;
   std::uint64_t next_inode_ = 1;
   std::vector<std::string> read_log_;
+  std::vector<std::string> attribute_log_;
   std::map<std::string, Error> open_failures_;
   std::optional<std::pair<std::size_t, Error>> write_failure_;
   Error commit_failure_;
   std::function<void()> on_sync_;
-  Error scratch_failure_;
+  std::map<std::string, Error> scratch_failures_;  // by folder; "": every folder
+  std::vector<std::string> scratch_folders_;
   int scratch_opened_ = 0;
   int scratch_open_ = 0;
 };

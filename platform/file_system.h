@@ -14,6 +14,8 @@
 
 namespace vellorin::platform {
 
+class MaskList;
+
 // Attribute bits as the listing rule uses them.
 inline constexpr int kAttrReadOnly = 1;
 inline constexpr int kAttrHidden = 2;
@@ -55,6 +57,7 @@ struct ListedFile {
   TextSpan name;  // native bytes, no folder
   int error = 0;  // the length query failed: its code (ErrorFromCode)
   std::int64_t length = 0;
+  std::int64_t mtime = 0;  // last modified, seconds since 1970 UTC, from the same query
 };
 
 // One complete read of a folder, serving both passes of the walker. Its
@@ -91,8 +94,9 @@ struct FolderRead {
 // link itself).
 struct Attributes {
   Error error;
-  int bits = 0;  // kAttr* bits
-  DirId id;      // valid when bits has kAttrDirectory
+  int bits = 0;            // kAttr* bits
+  DirId id;                // valid when bits has kAttrDirectory
+  std::int64_t mtime = 0;  // last modified, seconds since 1970 UTC
 };
 
 struct Length {
@@ -116,8 +120,9 @@ class OutputFile {
 };
 
 // A temporary file for data too large to hold in memory: written, then read
-// back from the start. It has no name where the platform allows (POSIX), and is
-// removed when destroyed in any case.
+// back from the start. It has no name where the platform allows (POSIX), a
+// hidden one that the system deletes when it is closed elsewhere (Windows),
+// and is gone once destroyed in any case.
 class ScratchFile {
  public:
   virtual ~ScratchFile() = default;
@@ -134,15 +139,21 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Reads the folder `dir` (which ends in the separator) for both passes;
-  // mask (UTF-8) selects the file pass's names, null skips the file pass.
+  // mask selects the file pass's names, null skips the file pass.
   // Once stop is requested it may end early with any result. Must be safe to
   // call from several threads at once.
-  virtual FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  virtual FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                                 const std::stop_token& stop) = 0;
   // The same, never stopped.
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask) {
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask) {
     return ReadFolder(dir, mask, std::stop_token());
   }
+
+  // The identities of the folders dir lies in, dir itself included: each
+  // folder its path names (links followed) and each folder above it on the
+  // disk, up to the root of the file system. Those that cannot be had are
+  // left out; an entry may come twice.
+  virtual std::vector<DirId> EnclosingFolders(const std::string& dir) = 0;
 
   // Attributes of a path (links followed).
   virtual Attributes GetAttributes(const std::string& path) = 0;
@@ -158,14 +169,15 @@ class FileSystem {
   // the name is replaced, never written through, and a FIFO, device or socket
   // there fails with kErrorNotRegularFile. When the folder takes no new file
   // but an existing regular file can be written, it is rewritten in place on
-  // Commit(), once room for the new content is reserved, so that a full disk
-  // leaves it as it was. On failure returns null and sets *error.
+  // Commit() (POSIX: it must be readable too): its content is copied aside
+  // first (in the temporary folder, else in memory), room for the new content
+  // is reserved, and whatever fails on the way, the earlier content is put
+  // back. On failure returns null and sets *error.
   virtual std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) = 0;
 
   // A scratch file in folder (which ends in the separator). On failure
-  // returns null and sets *error. The default is a hidden, randomly named file
-  // opened with the standard C library and removed when destroyed.
-  virtual std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error);
+  // returns null and sets *error. See also OpenScratchWherever.
+  virtual std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) = 0;
 };
 
 // The platform's real file system.
@@ -173,5 +185,10 @@ FileSystem& RealFileSystem();
 
 // The folder separator of the platform ("/" on POSIX, "\\" on Windows).
 char PathSeparator();
+
+// The folder for temporary files, ending in the separator: $TMPDIR when it
+// is an absolute path, else "/tmp/" (POSIX); the user's temporary folder, or
+// "" when the system names none (Windows).
+std::string TemporaryFolder();
 
 }  // namespace vellorin::platform

@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <map>
+#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <random>
 
 #include "platform/codeset_posix.h"
@@ -39,28 +38,6 @@ DirId IdOf(const struct stat& st) {
   return DirId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-// A mask is compiled once however many folders use it. Every thread keeps
-// the last one it used, so the shared table is locked only when the mask
-// changes.
-std::shared_ptr<const MaskMatcher> MatcherFor(const std::string& mask) {
-  thread_local std::string last_mask;
-  thread_local std::shared_ptr<const MaskMatcher> last;
-  if (last && last_mask == mask) return last;
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<const MaskMatcher>> compiled;
-  {
-    std::lock_guard lock(mutex);
-    auto it = compiled.find(mask);
-    if (it == compiled.end()) {
-      if (compiled.size() >= 32) compiled.clear();
-      it = compiled.emplace(mask, std::make_shared<const MaskMatcher>(mask)).first;
-    }
-    last = it->second;
-  }
-  last_mask = mask;
-  return last;
-}
-
 // What one listing learns of a name before the names are put in order.
 struct RawEntry {
   TextSpan name;
@@ -69,6 +46,7 @@ struct RawEntry {
   bool through_link;  // a directory reached through a link
   int error;          // of the kind or length query
   std::int64_t length_bytes;
+  std::int64_t mtime;
   DirId target;  // where a link to a directory leads
 };
 
@@ -164,8 +142,9 @@ std::unique_ptr<ScratchFile> OpenPosixScratch(const std::string& folder, Error* 
 class PosixFileSystem : public FileSystem {
  public:
   using FileSystem::ReadFolder;
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                         const std::stop_token& stop) override;
+  std::vector<DirId> EnclosingFolders(const std::string& dir) override;
   Attributes GetAttributes(const std::string& path) override;
   Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
@@ -185,7 +164,7 @@ int OpenFolder(const std::string& dir) {
   std::size_t start = 0;
   while (start < dir.size()) {
     // The longest run of whole names that fits, ending at a separator: at
-    // most PATH_MAX - 1 bytes, the limit with the closing NUL.
+    // most PATH_MAX - 1 bytes, so its separator lies before start + PATH_MAX - 1.
     std::size_t end = std::min(dir.size(), start + PATH_MAX - 1);
     if (end < dir.size()) {
       const std::size_t slash = dir.rfind('/', end - 1);
@@ -218,7 +197,7 @@ bool Searchable(int fd, const struct stat& folder) {
   return faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
 }
 
-FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string* mask,
+FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const MaskList* mask,
                                        const std::stop_token& stop) {
   FolderRead read;
   const int fd = OpenFolder(dir);
@@ -235,13 +214,8 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
   read.self = IdOf(st);
   const bool trust_type = Searchable(fd, st);
 
-  std::shared_ptr<const MaskMatcher> matcher;
   // Masks are UTF-8: in another codeset the names are decoded to match them.
-  bool decode_names = false;
-  if (mask) {
-    matcher = MatcherFor(*mask);
-    decode_names = !CodesetIsUtf8(CurrentCodeset());
-  }
+  const bool decode_names = mask && !CodesetIsUtf8(CurrentCodeset());
 
   // The raw records are read straight into a buffer each thread keeps: a
   // directory stream would allocate one for every folder.
@@ -270,7 +244,7 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
       const std::string_view name_view(name);
 
-      RawEntry raw{read.AddText(name_view), EntryKind::kNotDirectory, false, false, 0, 0, {}};
+      RawEntry raw{read.AddText(name_view), EntryKind::kNotDirectory, false, false, 0, 0, 0, {}};
       bool have_stat = false;
       if (trust_type && entry->d_type == DT_DIR) {
         raw.kind = EntryKind::kDirectory;
@@ -292,14 +266,16 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
           }
         }
       }
-      if (matcher && raw.kind != EntryKind::kDirectory &&
-          matcher->Matches(decode_names ? std::string_view(NativeToDisplay(name_view))
-                                        : name_view)) {
+      if (mask && raw.kind != EntryKind::kDirectory &&
+          mask->Matches(decode_names ? std::string_view(NativeToDisplay(name_view)) : name_view)) {
         raw.matched = true;
         ++matched;
         if (raw.kind != EntryKind::kUnknown) {
           if (!have_stat) raw.error = StatFollowing(fd, name, &st);
-          if (raw.error == 0) raw.length_bytes = static_cast<std::int64_t>(st.st_size);
+          if (raw.error == 0) {
+            raw.length_bytes = static_cast<std::int64_t>(st.st_size);
+            raw.mtime = static_cast<std::int64_t>(st.st_mtime);
+          }
         }
       }
       entries.push_back(raw);
@@ -327,7 +303,8 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
   for (std::uint32_t index : order) {
     const RawEntry& raw = entries[index];
     if (raw.matched) {
-      read.files.push_back(ListedFile{raw.name, raw.error, raw.error == 0 ? raw.length_bytes : 0});
+      read.files.push_back(ListedFile{raw.name, raw.error, raw.error == 0 ? raw.length_bytes : 0,
+                                      raw.error == 0 ? raw.mtime : 0});
     }
     read.names.push_back(ListedName{raw.name, raw.kind, raw.through_link,
                                     raw.kind == EntryKind::kUnknown ? raw.error : 0, raw.target});
@@ -337,6 +314,50 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const std::string
   return read;
 }
 
+// Folders are only looked at, never listed: no read permission is needed.
+constexpr int kLookFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// Adds the identity of the open folder fd and of each folder above it on the
+// disk, up to the root (whose ".." is itself). Takes fd.
+void AddFoldersUp(int fd, std::vector<DirId>* ids) {
+  struct stat st;
+  DirId last{};
+  for (bool first = true; fd >= 0 && fstat(fd, &st) == 0; first = false) {
+    if (!first && IdOf(st) == last) break;
+    last = IdOf(st);
+    ids->push_back(last);
+    const int up = openat(fd, "..", kLookFlags);
+    close(fd);
+    fd = up;
+  }
+  if (fd >= 0) close(fd);
+}
+
+std::vector<DirId> PosixFileSystem::EnclosingFolders(const std::string& dir) {
+  std::vector<DirId> ids;
+  // Down the path as given, one name at a time (links followed), from the
+  // root or from the working folder and what lies above it.
+  const bool absolute = !dir.empty() && dir[0] == '/';
+  int fd = open(absolute ? "/" : ".", kLookFlags);
+  if (fd < 0) return ids;
+  AddFoldersUp(fcntl(fd, F_DUPFD_CLOEXEC, 0), &ids);
+  struct stat st;
+  for (std::size_t start = 0; fd >= 0 && start < dir.size();) {
+    std::size_t end = dir.find('/', start);
+    if (end == std::string::npos) end = dir.size();
+    if (end > start) {
+      const int next = openat(fd, dir.substr(start, end - start).c_str(), kLookFlags);
+      close(fd);
+      fd = next;
+      if (fd >= 0 && fstat(fd, &st) == 0) ids.push_back(IdOf(st));
+    }
+    start = end + 1;
+  }
+  // Up from where the path leads: the folders the disk has above it.
+  if (fd >= 0) AddFoldersUp(fd, &ids);
+  return ids;
+}
+
 Attributes PosixFileSystem::GetAttributes(const std::string& path) {
   Attributes attributes;
   struct stat st;
@@ -344,6 +365,7 @@ Attributes PosixFileSystem::GetAttributes(const std::string& path) {
     attributes.error = ErrorFromCode(error);
     return attributes;
   }
+  attributes.mtime = static_cast<std::int64_t>(st.st_mtime);
   if (S_ISDIR(st.st_mode)) {
     attributes.bits |= kAttrDirectory;
     attributes.id = IdOf(st);
@@ -386,5 +408,12 @@ FileSystem& RealFileSystem() {
 }
 
 char PathSeparator() { return '/'; }
+
+std::string TemporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string folder = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
 
 }  // namespace vellorin::platform

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -11,7 +12,10 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/mask.h"
+#include "platform/scratch_file.h"
 #include "platform/test_locale_posix.h"
+#include "platform/test_scratch.h"
 #include "platform/test_tree_posix.h"
 
 namespace vellorin::platform {
@@ -116,7 +120,7 @@ TEST_F(RealFolderTest, ListsEveryNameInOrderWithKindsResolved) {
 }
 
 TEST_F(RealFolderTest, FilePassMatchesTheMaskAndMeasuresWithoutOpening) {
-  const std::string mask = "*.MP3";
+  const MaskList mask("*.MP3");
   const FolderRead read = RealFileSystem().ReadFolder(tree_.root(), &mask);
   ASSERT_FALSE(read.error) << read.error.description;
   // Links are measured where they lead; a link that leads nowhere by
@@ -135,7 +139,7 @@ TEST_F(RealFolderTest, FilePassMatchesTheMaskAndMeasuresWithoutOpening) {
 }
 
 TEST_F(RealFolderTest, MasksAreCompiledOncePerMaskAcrossThreads) {
-  const std::string masks[] = {"*.txt", "*", "ё*", "c.*"};
+  const MaskList masks[] = {MaskList("*.txt"), MaskList("*"), MaskList("ё*"), MaskList("c.*")};
   const std::size_t expected[] = {1, 12, 2, 1};
   std::vector<std::thread> threads;
   std::vector<int> wrong(4, 0);
@@ -162,34 +166,6 @@ TEST(RealFolderErrorTest, FoldersThatCannotBeListed) {
   EXPECT_EQ(RealFileSystem().ReadFolder(tree.Path("file/"), nullptr).error.number, ENOTDIR);
 }
 
-// A folder whose path is longer than one system call takes is opened a run
-// of whole names at a time, wherever a name ends near the limit: the three
-// paddings put a separator at each place there, whatever the temporary
-// folder's own path.
-TEST(RealFolderErrorTest, PathsPastPathMaxAreReadWhereverTheNamesEnd) {
-  for (const std::string pad : {"p", "pp", "ppp"}) {
-    SCOPED_TRACE(pad);
-    TempTree tree;
-    ASSERT_TRUE(tree.ok());
-    std::string path = tree.Path(pad);
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    for (; path.size() < PATH_MAX + 16; path += "/dd") {
-      ASSERT_EQ(mkdirat(fd, "dd", 0755), 0);
-      const int next = openat(fd, "dd", O_RDONLY | O_DIRECTORY);
-      close(fd);
-      ASSERT_GE(next, 0);
-      fd = next;
-    }
-    close(openat(fd, "deep.mp3", O_WRONLY | O_CREAT, 0644));
-    close(fd);
-    const FolderRead read = RealFileSystem().ReadFolder(path + "/", nullptr);
-    ASSERT_FALSE(read.error) << read.error.description;
-    EXPECT_EQ(NamesOf(read), (std::vector<NameKind>{{"deep.mp3", EntryKind::kNotDirectory}}));
-  }
-}
-
 TEST(RealFolderPermissionTest, UnreadableAndUnsearchableFolders) {
   TempTree tree;
   ASSERT_TRUE(tree.ok());
@@ -206,7 +182,7 @@ TEST(RealFolderPermissionTest, UnreadableAndUnsearchableFolders) {
     ASSERT_EQ(symlink("sub", tree.Path("listable/link").c_str()), 0);
     for (const mode_t mode : {0444, 0644, 0677}) {
       ASSERT_EQ(chmod(tree.Path("listable").c_str(), mode), 0);
-      const std::string mask = "*";
+      const MaskList mask("*");
       const FolderRead read = RealFileSystem().ReadFolder(tree.Path("listable/"), &mask);
       ASSERT_FALSE(read.error);
       ASSERT_EQ(read.names.size(), 3u);
@@ -239,7 +215,7 @@ TEST(RealFolderCodesetTest, MatchesNamesDecodedFromTheLocaleCodeset) {
   ASSERT_TRUE(tree.ok());
   tree.Write("\xC5\xE6.MP3", "12");  // "Еж.MP3" in CP1251
   tree.Write("\xC5\xEB\xEA\xE0.txt", "1");
-  const std::string mask = "еж.*";
+  const MaskList mask("еж.*");
   const FolderRead read = RealFileSystem().ReadFolder(tree.root(), &mask);
   ASSERT_FALSE(read.error);
   EXPECT_EQ(FilesOf(read), (std::vector<FileLength>{{"\xC5\xE6.MP3", 2}}));
@@ -295,6 +271,60 @@ TEST_F(RealFolderTest, CanOpenForReadingFilesOnly) {
 namespace vellorin::platform {
 namespace {
 
+// The folders a folder lies in are known by identity: those of its path as
+// given (through a link here, and a folder that may be searched but not read)
+// and those above it on the disk; a sibling is not among them.
+TEST(RealFolderIdentityTest, EnclosingFoldersAreThoseOfThePathAndOfTheDisk) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  testing::RunUnprivileged(tree, [&] {
+    for (const char* dir : {"disk", "disk/t", "path", "beside"}) {
+      ASSERT_EQ(mkdir(tree.Path(dir).c_str(), 0755), 0) << dir;
+    }
+    ASSERT_EQ(symlink("../disk/t", tree.Path("path/t").c_str()), 0);
+    ASSERT_EQ(chmod(tree.Path("path").c_str(), 0111), 0);
+    const std::vector<DirId> ids = RealFileSystem().EnclosingFolders(tree.Path("path/t/"));
+    const auto has = [&](const std::string& path) {
+      return std::find(ids.begin(), ids.end(), IdOfPath(path)) != ids.end();
+    };
+    for (const std::string& path : {tree.Path("disk/t"), tree.Path("disk"), tree.Path("path"),
+                                    tree.root(), std::string("/")}) {
+      EXPECT_TRUE(has(path)) << path;
+    }
+    EXPECT_FALSE(has(tree.Path("beside")));
+  });
+}
+
+// Folders whose paths cross PATH_MAX are opened a piece at a time, each piece
+// short enough for one call wherever the separators fall: a chain of
+// one-letter folders below a top of either parity puts a separator at every
+// position in turn.
+TEST(RealFolderDepthTest, PathsAroundPathMaxAreReadWhereverTheSeparatorsFall) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  for (const std::string top : {"a", "ab"}) {
+    ASSERT_EQ(mkdir(tree.Path(top).c_str(), 0755), 0);
+    std::string path = tree.Path(top) + "/";
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    while (path.size() < PATH_MAX + 64) {
+      ASSERT_EQ(mkdirat(fd, "x", 0755), 0);
+      const int next = openat(fd, "x", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ASSERT_GE(next, 0);
+      close(fd);
+      fd = next;
+      path += "x/";
+      ASSERT_EQ(mkdirat(fd, "y", 0755), 0);  // what the level's read must find
+      if (path.size() + 64 < PATH_MAX) continue;
+      const FolderRead read = RealFileSystem().ReadFolder(path, nullptr);
+      EXPECT_FALSE(read.error) << path.size() << " bytes: " << read.error.description;
+      EXPECT_EQ(NamesOf(read), (std::vector<NameKind>{{"y", EntryKind::kDirectory}}))
+          << path.size() << " bytes";
+    }
+    close(fd);
+  }
+}
+
 // The scratch file reads back what was written, and never shows in the
 // folder: not while it is open, not after.
 TEST(ScratchFileTest, ReadsBackWhatWasWrittenAndLeavesNoName) {
@@ -310,19 +340,30 @@ TEST(ScratchFileTest, ReadsBackWhatWasWrittenAndLeavesNoName) {
     ASSERT_FALSE(scratch->Write(written.substr(0, 1000)));
     ASSERT_FALSE(scratch->Write(written.substr(1000)));
     for (int pass = 0; pass < 2; ++pass) {
-      ASSERT_FALSE(scratch->Rewind());
-      std::string back, piece;
-      do {
-        ASSERT_FALSE(scratch->Read(&piece, 4096));
-        back += piece;
-      } while (!piece.empty());
-      EXPECT_TRUE(back == written) << "pass " << pass;
+      EXPECT_TRUE(testing::ReadBack(*scratch) == written) << "pass " << pass;
     }
   }
   EXPECT_TRUE(tree.Names().empty());
   Error error;
   EXPECT_FALSE(RealFileSystem().OpenScratch(tree.Path("missing/"), &error));
   EXPECT_EQ(error.number, ENOENT);
+}
+
+// A folder that takes no new file still gets its scratch file, made elsewhere
+// and still without a name in the folder.
+TEST(ScratchFileTest, AFolderThatRefusesOneGetsOneElsewhere) {
+  TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  testing::RunUnprivileged(tree, [&] {
+    ASSERT_EQ(mkdir(tree.Path("closed").c_str(), 0555), 0);
+    Error error;
+    EXPECT_FALSE(RealFileSystem().OpenScratch(tree.Path("closed/"), &error));
+    const std::unique_ptr<ScratchFile> scratch =
+        OpenScratchWherever(RealFileSystem(), tree.Path("closed/"));
+    ASSERT_FALSE(scratch->Write("kept"));
+    EXPECT_EQ(testing::ReadBack(*scratch), "kept");
+    EXPECT_TRUE(tree.Names("closed").empty());
+  });
 }
 
 }  // namespace

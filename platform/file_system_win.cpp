@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/mask.h"
 #include "platform/wide_text_win.h"
 
 namespace vellorin::platform {
@@ -73,6 +76,27 @@ bool QueryId(const std::wstring& path, DirId* id, Error* error) {
   return true;
 }
 
+// Adds the identity of each folder a path names: the path itself and every
+// part of it that ends in a separator. Parts that are no folder ("\\?\")
+// are passed over.
+void AddFolderIds(const std::wstring& path, std::vector<DirId>* ids) {
+  DirId id;
+  Error ignored;
+  for (std::size_t end = path.find(L'\\'); end != std::wstring::npos;
+       end = path.find(L'\\', end + 1)) {
+    if (QueryId(path.substr(0, end + 1), &id, &ignored)) ids->push_back(id);
+  }
+  if (!path.empty() && path.back() != L'\\' && QueryId(path, &id, &ignored)) ids->push_back(id);
+}
+
+// A file time as seconds since 1970 UTC.
+std::int64_t UnixSeconds(const FILETIME& t) {
+  constexpr std::int64_t kEpochOffset = 11644473600;  // 1601 to 1970
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  return static_cast<std::int64_t>(ticks / 10000000u) - kEpochOffset;
+}
+
 // The length of the file a path leads to; for a link that leads nowhere, the
 // length the listing gave for the link itself.
 Length QueryLength(const std::wstring& path) {
@@ -110,6 +134,17 @@ Error List(const std::wstring& pattern, Take&& take) {
 
 bool IsDotOrDotDot(const wchar_t* name) {
   return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
+}
+
+// Writes all of bytes at the file's position.
+Error WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return LastError();
+    bytes.remove_prefix(written);
+  }
+  return {};
 }
 
 class WindowsOutputFile : public OutputFile {
@@ -168,15 +203,7 @@ class WindowsOutputFile : public OutputFile {
   static constexpr std::size_t kBufferSize = 1 << 16;
 
   Error Flush() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      const DWORD chunk =
-          static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 30));
-      DWORD written = 0;
-      if (!WriteFile(file_.get(), buffer_.data() + done, chunk, &written, nullptr))
-        return LastError();
-      done += written;
-    }
+    if (Error error = WriteAll(file_.get(), buffer_)) return error;
     buffer_.clear();
     return {};
   }
@@ -190,21 +217,68 @@ class WindowsOutputFile : public OutputFile {
   std::string buffer_;
 };
 
-// A short hidden name beside the target that no index pattern produces.
-std::wstring TempPathBeside(const std::wstring& target) {
+// The folder part of a path, with its separator; "" for a bare name.
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// A short hidden name in folder (a path ending in a separator, or "") that no
+// index pattern produces.
+std::wstring TempPathIn(const std::wstring& folder) {
   static std::atomic<unsigned> counter{0};
-  const std::size_t slash = target.find_last_of(L"\\/");
-  const std::wstring folder =
-      slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
   wchar_t name[32];
   swprintf(name, 32, L".~vl%04x%04x.tmp", static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF),
            counter.fetch_add(1) & 0xFFFF);
   return folder + name;
 }
 
+// A scratch file under a short hidden name, which the system deletes when
+// its handle is closed, also when the program ends abruptly. Callers write
+// and read in large pieces, so there is no buffering here.
+class WindowsScratchFile : public ScratchFile {
+ public:
+  explicit WindowsScratchFile(HANDLE file) : file_(file) {}
+
+  Error Write(std::string_view bytes) override { return WriteAll(file_.get(), bytes); }
+
+  Error Rewind() override {
+    if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return LastError();
+    return {};
+  }
+
+  Error Read(std::string* out, std::size_t max) override {
+    out->resize(std::min<std::size_t>(max, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(file_.get(), out->data(), static_cast<DWORD>(out->size()), &got, nullptr)) {
+      out->clear();
+      return LastError();
+    }
+    out->resize(got);
+    return {};
+  }
+
+ private:
+  Handle file_;
+};
+
+std::unique_ptr<ScratchFile> OpenWindowsScratch(const std::string& folder, Error* error) {
+  const std::wstring wide = ToWinPath(folder);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    HANDLE h = CreateFileW(
+        TempPathIn(wide).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return std::make_unique<WindowsScratchFile>(h);
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
+  }
+  *error = LastError();
+  return nullptr;
+}
+
 class WindowsFileSystem : public FileSystem {
  public:
-  FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
                         const std::stop_token&) override {
     FolderRead read;
     const std::wstring folder = ToWinPath(dir);
@@ -227,18 +301,39 @@ class WindowsFileSystem : public FileSystem {
     });
     if (read.error) return read;
     if (!QueryId(folder, &read.self, &read.error)) return read;
-    if (mask != nullptr) ReadFiles(folder, *mask, read);
+    if (mask != nullptr) {
+      for (const std::string& text : mask->texts()) ReadFiles(folder, text, read);
+      if (mask->texts().size() > 1) KeepListingOrder(read);
+    }
     return read;
+  }
+
+  std::vector<DirId> EnclosingFolders(const std::string& dir) override {
+    std::vector<DirId> ids;
+    const std::wstring path = ToWinPath(dir);
+    AddFolderIds(path, &ids);
+    // Where junctions and links on the way lead: the folders above it there.
+    Handle h(OpenForQuery(path));
+    if (!h.ok()) return ids;
+    std::wstring final_path(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(
+        h.get(), final_path.data(), static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= final_path.size()) return ids;
+    final_path.resize(length);
+    AddFolderIds(final_path, &ids);
+    return ids;
   }
 
   Attributes GetAttributes(const std::string& path) override {
     Attributes result;
     const std::wstring wide = ToWinPath(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
       result.error = LastError();
       return result;
     }
+    const DWORD attributes = data.dwFileAttributes;
+    result.mtime = UnixSeconds(data.ftLastWriteTime);
     result.bits = static_cast<int>(attributes & (kRuleBits | FILE_ATTRIBUTE_READONLY));
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) QueryId(wide, &result.id, &result.error);
     return result;
@@ -251,6 +346,10 @@ class WindowsFileSystem : public FileSystem {
                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     return h.ok();
+  }
+
+  std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override {
+    return OpenWindowsScratch(folder, error);
   }
 
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override {
@@ -273,7 +372,7 @@ class WindowsFileSystem : public FileSystem {
       }
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::wstring temp = TempPathBeside(target);
+      std::wstring temp = TempPathIn(FolderOf(target));
       HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_HIDDEN, nullptr);
       if (h != INVALID_HANDLE_VALUE)
@@ -293,6 +392,26 @@ class WindowsFileSystem : public FileSystem {
   }
 
  private:
+  // Several masks list one after another: their files are put in the folder
+  // pass's order, each once (a file the folder pass skips, a system file,
+  // after the others).
+  static void KeepListingOrder(FolderRead& read) {
+    std::unordered_map<std::string_view, std::size_t> position;
+    for (std::size_t i = 0; i < read.names.size(); ++i) {
+      position.emplace(read.Name(read.names[i].name), i);
+    }
+    const auto rank = [&](const ListedFile& file) {
+      const auto it = position.find(read.Name(file.name));
+      return it == position.end() ? read.names.size() : it->second;
+    };
+    std::stable_sort(read.files.begin(), read.files.end(),
+                     [&](const ListedFile& a, const ListedFile& b) { return rank(a) < rank(b); });
+    const auto same = [&](const ListedFile& a, const ListedFile& b) {
+      return read.Name(a.name) == read.Name(b.name);
+    };
+    read.files.erase(std::unique(read.files.begin(), read.files.end(), same), read.files.end());
+  }
+
   // File pass: the mask matched by the system, no directories.
   static void ReadFiles(const std::wstring& folder, const std::string& mask, FolderRead& read) {
     // A mask naming another folder would list files that are not this
@@ -310,6 +429,7 @@ class WindowsFileSystem : public FileSystem {
       } else {
         file.length = FindDataLength(data);
       }
+      file.mtime = UnixSeconds(data.ftLastWriteTime);
       read.files.push_back(std::move(file));
     });
   }
@@ -323,5 +443,13 @@ FileSystem& RealFileSystem() {
 }
 
 char PathSeparator() { return '\\'; }
+
+std::string TemporaryFolder() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length == 0 || length >= folder.size()) return {};
+  folder.resize(length);
+  return Narrow(folder);
+}
 
 }  // namespace vellorin::platform

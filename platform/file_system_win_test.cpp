@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/mask.h"
+#include "platform/test_scratch.h"
 #include "platform/wide_text_win.h"
 
 namespace vellorin::platform {
@@ -144,7 +150,7 @@ TEST_F(WinFolder, ListingAppliesTheAttributeRuleOfEachPass) {
   MakeDir("system-sub", kS);
   MakeDir("readonly-sub", kR);
 
-  const std::string all = "*";
+  const MaskList all("*");
   const FolderRead read = fs_.ReadFolder(root_, &all);
   ASSERT_TRUE(read.error.ok()) << read.error.description;
   // Folder pass (directories and hidden): whatever carries system is left out.
@@ -189,11 +195,32 @@ TEST_F(WinFolder, MasksAreMatchedByTheSystem) {
       {"sub/*", {}},
   };
   for (const auto& c : cases) {
-    const FolderRead read = fs_.ReadFolder(root_, &c.mask);
+    const MaskList mask(c.mask);
+    const FolderRead read = fs_.ReadFolder(root_, &mask);
     ASSERT_TRUE(read.error.ok()) << c.mask;
     EXPECT_TRUE(read.files_error.ok()) << c.mask << ": " << read.files_error.description;
     EXPECT_EQ(FilePassNames(read), c.files) << "mask " << c.mask;
   }
+}
+
+// Several masks list one after another: each file once, in the folder's
+// order, with its modification time from the listing.
+TEST_F(WinFolder, SeveralMasksListEachFileOnceInListingOrder) {
+  for (const char* name : {"b.mp3", "a.flac", "c.MP3", "d.txt"}) MakeFile(name);
+  const MaskList mask("*.mp3; *.flac ;b.*");
+  const FolderRead read = fs_.ReadFolder(root_, &mask);
+  ASSERT_TRUE(read.error.ok());
+  std::vector<std::string> got, expected;
+  for (const auto& file : read.files) got.emplace_back(read.Name(file.name));
+  for (const std::string& name : ListedNames()) {
+    if (name != "d.txt") expected.push_back(name);
+  }
+  EXPECT_EQ(got, expected);
+  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  for (const auto& file : read.files) {
+    EXPECT_LE(std::llabs(file.mtime - now), 600) << read.Name(file.name);
+  }
+  EXPECT_LE(std::llabs(fs_.GetAttributes(Path("b.mp3")).mtime - now), 600);
 }
 
 TEST_F(WinFolder, NamesComeBackExactly) {
@@ -203,7 +230,7 @@ TEST_F(WinFolder, NamesComeBackExactly) {
                                           "ends in dot.", "ends in blank "};
   for (const auto& name : names) MakeFile(name, "abc");
   MakeDir("folder.");
-  const std::string all = "*";
+  const MaskList all("*");
   const FolderRead read = fs_.ReadFolder(root_, &all);
   ASSERT_TRUE(read.error.ok());
   EXPECT_EQ(FilePassNames(read), Names(names.begin(), names.end()));
@@ -229,7 +256,7 @@ TEST_F(WinFolder, LengthsAreSixtyFourBit) {
     ASSERT_TRUE(SetEndOfFile(h));
     CloseHandle(h);
   }
-  const std::string mask = "*.bin";
+  const MaskList mask("*.bin");
   const FolderRead read = fs_.ReadFolder(root_, &mask);
   ASSERT_EQ(read.files.size(), 1u);
   EXPECT_EQ(read.files[0].length, five_gib);
@@ -249,6 +276,45 @@ TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
   ASSERT_TRUE(attributes.error.ok());
   EXPECT_EQ(attributes.bits & kAttrDirectory, kAttrDirectory);
   EXPECT_EQ(attributes.id, one.self);
+}
+
+// The folders a folder lies in are known by identity, from the drive down,
+// and a sibling is not among them.
+TEST_F(WinFolder, EnclosingFoldersRunFromTheDriveDown) {
+  MakeDir("a");
+  MakeDir("a\\b");
+  MakeDir("c");
+  const std::vector<DirId> ids = fs_.EnclosingFolders(Path("a\\b\\"));
+  const auto has = [&](const std::string& path) {
+    const Attributes attributes = fs_.GetAttributes(path);
+    EXPECT_TRUE(attributes.error.ok()) << path;
+    return std::find(ids.begin(), ids.end(), attributes.id) != ids.end();
+  };
+  for (const std::string& path : {Path("a\\b"), Path("a"), root_, root_.substr(0, 3)}) {
+    EXPECT_TRUE(has(path)) << path;
+  }
+  EXPECT_FALSE(has(Path("c")));
+}
+
+// A scratch file is made in a folder of any name, reads back what was
+// written, and is gone once destroyed.
+TEST_F(WinFolder, ScratchFileInAnyFolderReadsBackAndLeavesNothing) {
+  MakeDir("Музыка");
+  const std::string folder = Path("Музыка\\");
+  std::string written;
+  for (int i = 0; i < 100000; ++i) written += std::to_string(i) + "\r\n";
+  {
+    Error error;
+    const std::unique_ptr<ScratchFile> scratch = fs_.OpenScratch(folder, &error);
+    ASSERT_TRUE(scratch) << error.description;
+    ASSERT_FALSE(scratch->Write(written));
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_TRUE(testing::ReadBack(*scratch) == written) << "pass " << pass;
+    }
+  }
+  const FolderRead read = fs_.ReadFolder(folder, nullptr);
+  ASSERT_FALSE(read.error);
+  EXPECT_TRUE(read.names.empty());
 }
 
 TEST_F(WinFolder, AttributesReportTheRuleBits) {
@@ -301,7 +367,7 @@ TEST_F(WinFolder, DeepFoldersPastMaxPathStayReachable) {
   }
   MakeFile(relative + "deep.mp3", "12345");
   ASSERT_GT(Path(relative).size(), std::size_t{MAX_PATH});
-  const std::string mask = "*.mp3";
+  const MaskList mask("*.mp3");
   const FolderRead read = fs_.ReadFolder(Path(relative), &mask);
   ASSERT_TRUE(read.error.ok()) << read.error.description;
   ASSERT_EQ(read.files.size(), 1u);

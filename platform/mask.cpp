@@ -133,4 +133,29 @@ bool MaskMatcher::MatchUnits(const Units& pattern, std::string_view name) {
   return p == m;
 }
 
+MaskList::MaskList(std::string_view typed) {
+  if (typed.find(';') == std::string_view::npos) {
+    texts_.emplace_back(typed);
+  } else {
+    for (std::size_t start = 0; start <= typed.size();) {
+      std::size_t end = std::min(typed.find(';', start), typed.size());
+      std::string_view mask = typed.substr(start, end - start);
+      const std::size_t first = mask.find_first_not_of(" \t");
+      mask = first == std::string_view::npos
+                 ? std::string_view()
+                 : mask.substr(first, mask.find_last_not_of(" \t") - first + 1);
+      if (!mask.empty()) texts_.emplace_back(mask);
+      start = end + 1;
+    }
+    // Only separators and blanks: the empty mask, which matches every name.
+    if (texts_.empty()) texts_.emplace_back();
+  }
+  for (const std::string& text : texts_) matchers_.emplace_back(text);
+}
+
+bool MaskList::Matches(std::string_view name) const {
+  return std::any_of(matchers_.begin(), matchers_.end(),
+                     [&](const MaskMatcher& m) { return m.Matches(name); });
+}
+
 }  // namespace vellorin::platform

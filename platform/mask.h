@@ -10,6 +10,7 @@
 // is one character of its own, matched only by itself, "?" or "*".
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,23 @@ class MaskMatcher {
   Units pattern_;
   Units without_dot_star_;  // the mask less a final ".*"; empty when none
   bool has_dot_star_ = false;
+};
+
+// A mask as typed, compiled once for a whole run: several masks separated by
+// ";" ("*.mp3; *.flac"), blanks around each trimmed and empty ones dropped; a
+// name matches when it matches any of them. A text without ";" is one mask,
+// exactly as typed.
+class MaskList {
+ public:
+  explicit MaskList(std::string_view typed_utf8);
+
+  bool Matches(std::string_view name) const;
+  // Each mask's text, for a listing the system filters mask by mask.
+  const std::vector<std::string>& texts() const { return texts_; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<MaskMatcher> matchers_;
 };
 
 }  // namespace vellorin::platform

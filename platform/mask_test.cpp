@@ -24,6 +24,8 @@ class MaskTest : public ::testing::TestWithParam<MaskCase> {};
 TEST_P(MaskTest, FollowsTheMaskRule) {
   const MaskCase& c = GetParam();
   EXPECT_EQ(MaskMatcher(c.mask).Matches(c.name), c.matches);
+  // A text without ";" is that one mask in a list, blanks and all.
+  EXPECT_EQ(MaskList(c.mask).Matches(c.name), c.matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,6 +97,34 @@ INSTANTIATE_TEST_SUITE_P(
                                true},
                       MaskCase{"*.mp3", "\xFF.mp3", true}, MaskCase{"*\xFF", "a\xFF", true},
                       MaskCase{"*\xFF", "a\xC3\xBF", false}));  // ÿ is not the byte FF
+
+struct ListCase {
+  std::string typed;
+  std::vector<std::string> texts;
+  std::vector<std::string> matching, other;
+};
+
+class MaskListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(MaskListTest, MatchesAnyOfItsMasks) {
+  const ListCase& c = GetParam();
+  const MaskList list(c.typed);
+  EXPECT_EQ(list.texts(), c.texts);
+  for (const std::string& name : c.matching) EXPECT_TRUE(list.Matches(name)) << name;
+  for (const std::string& name : c.other) EXPECT_FALSE(list.Matches(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, MaskListTest,
+    ::testing::Values(ListCase{"*.mp3;*.flac", {"*.mp3", "*.flac"}, {"a.MP3", "b.flac"}, {"c.ogg"}},
+                      ListCase{
+                          " *.mp3 ;\t*.ogg\t", {"*.mp3", "*.ogg"}, {"a.mp3", "b.ogg"}, {"a.mp3 "}},
+                      // Empty masks are dropped, not read as "every name".
+                      ListCase{"*.mp3;;", {"*.mp3"}, {"a.mp3"}, {"a.txt"}},
+                      ListCase{" ; ", {""}, {"any"}, {}},
+                      // Without ";" nothing is trimmed.
+                      ListCase{" *.mp3", {" *.mp3"}, {" a.mp3"}, {"a.mp3"}},
+                      ListCase{"a/b;*.txt", {"a/b", "*.txt"}, {"x.txt"}, {"a/b"}}));
 
 // Backtracking only to the last star: a mask that would take exponential
 // time with naive recursion finishes at once.

@@ -8,6 +8,8 @@ bool NativeIsSystemEncoding() { return true; }
 
 std::string NativeToSystem(std::string_view native) { return std::string(native); }
 
+std::string NativeToSystemWithReferences(std::string_view native) { return std::string(native); }
+
 std::string SystemToNative(std::string_view system) { return std::string(system); }
 
 }  // namespace vellorin::platform

@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <random>
 
+#include "platform/scratch_file.h"
 #include "platform/temporary_registry_posix.h"
 
 namespace vellorin::platform {
@@ -111,31 +113,100 @@ class PosixOutputFile : public OutputFile {
 
   Error Commit() override {
     if (failure_) return failure_;
-    if (way_ == Way::kInPlace) {
-      if (const int code = posix_fallocate(fd_.get(), 0, off_t(buffer_.size())))
-        if (code != EOPNOTSUPP && code != EINVAL) return Fail(code);
-      if (Error error = Flush()) return error;
-      if (ftruncate(fd_.get(), written_) != 0) return Fail(errno);
-      if (fsync(fd_.get()) != 0) return Fail(errno);
-    } else if (Error error = Sync()) {
-      return error;
-    }
+    if (way_ == Way::kInPlace) return CommitInPlace();
+    if (Error error = Sync()) return error;
     if (way_ == Way::kUnnamed) {
       if (Error error = LinkUnnamed()) return error;
     }
     if (close(fd_.Release()) != 0) return Fail(errno);
-    if (way_ != Way::kInPlace) {
-      if (renameat(dir_.get(), temp_.c_str(), dir_.get(), name_.c_str()) != 0) return Fail(errno);
-      // The rename reaches the disk with the folder: without this a power cut
-      // may leave the earlier index, or none.
-      fsync(dir_.get());
-    }
+    if (renameat(dir_.get(), temp_.c_str(), dir_.get(), name_.c_str()) != 0) return Fail(errno);
+    // The rename reaches the disk with the folder: without this a power cut
+    // may leave the earlier index, or none.
+    fsync(dir_.get());
     committed_ = true;
     return {};
   }
 
  private:
   static constexpr std::size_t kBufferSize = 256 * 1024;
+  static constexpr std::size_t kCopyPiece = 1 << 20;
+
+  // Rewrites the existing file with everything buffered: room for it is
+  // reserved, so that a full disk is found before anything is overwritten,
+  // then it is written and cut to length. The earlier content is copied aside
+  // first, and whatever fails on the way, it is put back.
+  Error CommitInPlace() {
+    struct stat st;
+    if (fstat(fd_.get(), &st) != 0) return Fail(errno);
+    const off_t earlier_length = st.st_size;
+    std::unique_ptr<ScratchFile> earlier;
+    if (const int code = CopyEarlier(earlier_length, &earlier)) return Fail(code);
+    Error error;
+    if (const int code = posix_fallocate(fd_.get(), 0, off_t(buffer_.size()))) {
+      if (code != EOPNOTSUPP && code != EINVAL) error = Fail(code);
+    }
+    if (!error) error = Flush();
+    // How much of the earlier content may have changed: what was written
+    // over, or all of it once the file is cut shorter.
+    off_t changed = std::min(written_, earlier_length);
+    if (!error) {
+      changed = earlier_length;
+      if (ftruncate(fd_.get(), written_) != 0) error = Fail(errno);
+    }
+    if (!error && fsync(fd_.get()) != 0) error = Fail(errno);
+    if (error) {
+      PutBack(*earlier, changed, earlier_length);
+      return error;
+    }
+    if (close(fd_.Release()) != 0) return Fail(errno);
+    committed_ = true;
+    return {};
+  }
+
+  // Copies the file's first length bytes into a scratch file in the temporary
+  // folder, else into memory. Returns 0 or the code of the failure.
+  int CopyEarlier(off_t length, std::unique_ptr<ScratchFile>* earlier) {
+    std::string piece;
+    for (const bool in_memory : {false, true}) {
+      *earlier = in_memory ? MemoryScratch() : OpenScratchWherever(RealFileSystem(), "");
+      bool copied = true;
+      for (off_t at = 0; copied && at < length;) {
+        piece.resize(std::min<std::size_t>(kCopyPiece, std::size_t(length - at)));
+        const ssize_t n = pread(fd_.get(), piece.data(), piece.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;  // read failed, or the file was cut meanwhile
+        piece.resize(std::size_t(n));
+        copied = !(*earlier)->Write(piece);
+        at += n;
+      }
+      if (copied) return 0;
+    }
+    return kErrorOutOfMemory;
+  }
+
+  // Writes the first `changed` bytes of the earlier content back and gives
+  // the file its earlier length again, as far as the disk lets it.
+  void PutBack(ScratchFile& earlier, off_t changed, off_t length) {
+    std::string piece;
+    bool ok = !earlier.Rewind();
+    for (off_t at = 0; ok && at < changed; at += off_t(piece.size())) {
+      ok = !earlier.Read(&piece, std::min<std::size_t>(kCopyPiece, std::size_t(changed - at))) &&
+           !piece.empty() && WriteAt(piece, at);
+    }
+    if (ftruncate(fd_.get(), length) == 0) fsync(fd_.get());
+  }
+
+  // Writes all of bytes at offset at; false on a failure.
+  bool WriteAt(std::string_view bytes, off_t at) {
+    while (!bytes.empty()) {
+      const ssize_t n = pwrite(fd_.get(), bytes.data(), bytes.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(std::size_t(n));
+      at += n;
+    }
+    return true;
+  }
 
   // Gives the complete file a hidden name beside the index, so that the
   // rename can replace the index atomically (a link cannot replace a name).
@@ -237,6 +308,80 @@ bool NoUnnamedFiles(int code) {
   return code == EOPNOTSUPP || code == EISDIR || code == EINVAL || code == ENOENT;
 }
 
+// What stands at the index's name.
+struct Target {
+  bool replaces_file = false;  // an existing regular file the user may write
+  struct stat st {};           // its attributes, when it is one
+};
+
+// Looks at what stands at the name: a link is replaced like a missing name,
+// never followed. Returns 0, or the code that refuses the name.
+int InspectTarget(int dir_fd, const std::string& name, Target* target) {
+  struct stat& st = target->st;
+  if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (S_ISLNK(st.st_mode)) return 0;
+  // A FIFO, a device or a socket is neither written nor replaced.
+  if (!S_ISREG(st.st_mode)) return kErrorNotRegularFile;
+  // A file the user may not write is not replaced either.
+  const int probe =
+      openat(dir_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (probe < 0) return errno;
+  close(probe);
+  target->replaces_file = true;
+  return 0;
+}
+
+// The replacement keeps the replaced file's owner where that is allowed
+// (changing it first, as it clears set-id bits) and its permission bits.
+// Returns 0 or the code of the failure.
+int KeepAttributes(int fd, const Target& target) {
+  if (!target.replaces_file) return 0;
+  KeepOwner(fd, target.st);
+  return fchmod(fd, target.st.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+// A hidden named temporary beside the index, registered before it exists
+// so that a signal in between removes it. On failure returns null with *code
+// set, and dir is left as it was.
+std::unique_ptr<OutputFile> OpenNamed(Fd& dir, const std::string& name, const Target& target,
+                                      int* code) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string temp = TemporaryName();
+    const int ticket = RememberTemporary(dir.get(), temp);
+    Fd fd(openat(dir.get(), temp.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (fd.get() >= 0) {
+      if ((*code = KeepAttributes(fd.get(), target))) {
+        unlinkat(dir.get(), temp.c_str(), 0);
+        ForgetTemporary(ticket);
+        return nullptr;
+      }
+      return std::make_unique<PosixOutputFile>(std::move(dir), std::move(fd), name, Way::kNamed,
+                                               std::move(temp), ticket);
+    }
+    *code = errno;
+    ForgetTemporary(ticket);
+    if (*code != EEXIST) break;
+  }
+  return nullptr;
+}
+
+// The existing file itself, opened for reading too, so that its content can
+// be copied aside before it is rewritten. O_NOFOLLOW: a link put at the name
+// meanwhile is refused, not written through.
+std::unique_ptr<OutputFile> OpenInPlace(Fd dir, const std::string& name, Error* error) {
+  Fd fd(openat(dir.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return Failed(errno, error);
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return Failed(kErrorNotRegularFile, error);
+  }
+  return std::make_unique<PosixOutputFile>(std::move(dir), std::move(fd), name, Way::kInPlace);
+}
+
 }  // namespace
 
 void UseNamedTemporariesOnly(bool only) { named_temporaries_only = only; }
@@ -248,75 +393,24 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, Error* error
   if (name.empty()) return Failed(EISDIR, error);
   Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return Failed(errno, error);
+  Target target;
+  if (const int code = InspectTarget(dir.get(), name, &target)) return Failed(code, error);
 
-  // What stands at the name itself: a link is replaced like a missing name,
-  // never followed.
-  struct stat st;
-  bool replaces_file = false;
-  if (fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISDIR(st.st_mode)) return Failed(EISDIR, error);
-    if (S_ISREG(st.st_mode)) {
-      // A file the user may not write is not replaced either.
-      const int probe = openat(dir.get(), name.c_str(),
-                               O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (probe < 0) return Failed(errno, error);
-      close(probe);
-      replaces_file = true;
-    } else if (!S_ISLNK(st.st_mode)) {
-      // A FIFO, a device or a socket is neither written nor replaced.
-      return Failed(kErrorNotRegularFile, error);
-    }
-  } else if (errno != ENOENT) {
-    return Failed(errno, error);
-  }
-
-  // The replacement keeps the replaced file's owner where that is allowed
-  // (changing it first, as it clears set-id bits) and its permission bits.
-  const auto keep_attributes = [&](int fd) -> int {
-    if (!replaces_file) return 0;
-    KeepOwner(fd, st);
-    return fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
-  };
-
-  int create_error = 0;
   Fd fd(OpenUnnamed(dir.get()));
   if (fd.get() >= 0) {
-    if (const int code = keep_attributes(fd.get())) return Failed(code, error);
+    if (const int code = KeepAttributes(fd.get(), target)) return Failed(code, error);
     return std::make_unique<PosixOutputFile>(std::move(dir), std::move(fd), name, Way::kUnnamed);
   }
-  create_error = errno;
-  if (NoUnnamedFiles(create_error)) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      std::string temp = TemporaryName();
-      // Registered before it exists, so that a signal in between removes it.
-      const int ticket = RememberTemporary(dir.get(), temp);
-      fd.Reset(openat(dir.get(), temp.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
-      if (fd.get() >= 0) {
-        if (const int code = keep_attributes(fd.get())) {
-          unlinkat(dir.get(), temp.c_str(), 0);
-          ForgetTemporary(ticket);
-          return Failed(code, error);
-        }
-        return std::make_unique<PosixOutputFile>(std::move(dir), std::move(fd), name, Way::kNamed,
-                                                 std::move(temp), ticket);
-      }
-      create_error = errno;
-      ForgetTemporary(ticket);
-      if (create_error != EEXIST) break;
-    }
+  int code = errno;
+  if (NoUnnamedFiles(code)) {
+    if (std::unique_ptr<OutputFile> file = OpenNamed(dir, name, target, &code)) return file;
   }
   // A folder that takes no new file: an existing regular file is rewritten
-  // in place, the only way there. O_NOFOLLOW: a link put at the name
-  // meanwhile is refused, not written through.
-  if (replaces_file && (create_error == EACCES || create_error == EPERM)) {
-    fd.Reset(openat(dir.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) return Failed(errno, error);
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-      return Failed(kErrorNotRegularFile, error);
-    return std::make_unique<PosixOutputFile>(std::move(dir), std::move(fd), name, Way::kInPlace);
+  // in place, the only way there.
+  if (target.replaces_file && (code == EACCES || code == EPERM)) {
+    return OpenInPlace(std::move(dir), name, error);
   }
-  return Failed(create_error, error);
+  return Failed(code, error);
 }
 
 }  // namespace vellorin::platform

@@ -272,6 +272,35 @@ TEST_P(OutputFileTest, PermissionCases) {
   });
 }
 
+// A rewrite in place that fails after it has begun to overwrite the earlier
+// index (here at the file size limit, as at a failing disk) puts the earlier
+// index back byte for byte: when the first write fails, and when it fails
+// part of the way. The copy kept aside meets the same limit in the temporary
+// folder, and is kept in memory then.
+TEST_P(OutputFileTest, FailedRewriteInPlaceLeavesTheEarlierIndex) {
+  testing::RunUnprivileged(tree_, [&] {
+    ASSERT_EQ(mkdir(tree_.Path("closed").c_str(), 0755), 0);
+    std::string earlier;
+    for (int i = 0; earlier.size() < 100000; ++i) earlier += std::to_string(i) + "\r\n";
+    for (const rlim_t limit : {rlim_t(0), rlim_t(64 * 1024)}) {
+      SCOPED_TRACE(limit);
+      ASSERT_EQ(chmod(tree_.Path("closed").c_str(), 0755), 0);
+      tree_.Write("closed/index.txt", earlier);
+      ASSERT_EQ(chmod(tree_.Path("closed").c_str(), 0555), 0);
+      Outcome failed;
+      {
+        FileSizeLimit small(limit);
+        ASSERT_TRUE(small.ok());
+        failed = WriteFile("closed/index.txt", std::string(90000, 'n'));
+      }
+      EXPECT_FALSE(failed.open || failed.write) << failed.open.description;
+      EXPECT_EQ(failed.commit.number, EFBIG);
+      EXPECT_TRUE(tree_.Read("closed/index.txt") == earlier);
+      EXPECT_EQ(tree_.Names("closed"), Names{"index.txt"});
+    }
+  });
+}
+
 // A catchable signal at any moment of open, write and commit ends the
 // process with 128 + the signal, and leaves the earlier index or the new one
 // whole and no temporary.

@@ -55,19 +55,23 @@ Error ReadRegularFile(const std::string& path, std::string* text) {
     close(fd);
     return ErrorFromCode(EFBIG);
   }
-  char chunk[65536];
+  // Read straight into the text, a piece at a time: no buffer on the stack,
+  // which may be small.
+  constexpr std::size_t kChunk = 65536;
   for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
+    const std::size_t had = text->size();
+    text->resize(had + kChunk);
+    const ssize_t n = read(fd, text->data() + had, kChunk);
+    text->resize(had + (n > 0 ? std::size_t(n) : 0));
     if (n < 0 && errno == EINTR) continue;
     // A file that grows past the limit while it is read fails the same.
-    const int code = n < 0 ? errno : text->size() + std::size_t(n) > kMaxOwnFileSize ? EFBIG : 0;
+    const int code = n < 0 ? errno : text->size() > kMaxOwnFileSize ? EFBIG : 0;
     if (code) {
       error = ErrorFromCode(code);
       text->clear();
       break;
     }
     if (n == 0) break;
-    text->append(chunk, static_cast<std::size_t>(n));
   }
   close(fd);
   return error;

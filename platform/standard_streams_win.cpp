@@ -137,6 +137,12 @@ std::unique_ptr<std::streambuf> MakeConsoleInputBuffer(void* handle) {
   return std::make_unique<ConsoleInputBuffer>(handle);
 }
 
+std::ostream& StandardOutputBytes() {
+  static HandleSink sink(GetStdHandle(STD_OUTPUT_HANDLE), false);
+  static std::ostream stream(&sink);
+  return stream;
+}
+
 void AttachStandardStreams() {
   // Never freed: the streams are flushed once more after static objects die.
   std::cout.rdbuf(MakeOutputBuffer(GetStdHandle(STD_OUTPUT_HANDLE)).release());

@@ -2,6 +2,7 @@
 // encoding they take text in.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,9 @@ std::string ToStandardStreamEncoding(std::string_view utf8);
 // (StandardStreamsTakeUtf8). Call once, after setlocale and before any
 // output.
 void AttachStandardStreams();
+
+// Standard output for bytes that are already in their final encoding (an
+// index): written as they are, no conversion, no change of line ends.
+std::ostream& StandardOutputBytes();
 
 }  // namespace vellorin::platform

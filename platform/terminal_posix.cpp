@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <iostream>
+
 #include "platform/encoding.h"
 
 namespace vellorin::platform {
@@ -15,5 +17,7 @@ bool StandardStreamsTakeUtf8() { return SystemEncodingIsUtf8(); }
 std::string ToStandardStreamEncoding(std::string_view utf8) { return ToSystemEncoding(utf8); }
 
 void AttachStandardStreams() {}
+
+std::ostream& StandardOutputBytes() { return std::cout; }
 
 }  // namespace vellorin::platform

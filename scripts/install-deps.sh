@@ -30,9 +30,12 @@ build_packages=(
 # (its rewrite of uca.xml is tested against the real program), and for the
 # Windows builds MinGW + Wine, icoutils (the program icon), wixl and msitools
 # (the installer) and openbox (Wine's windows take keys only with a window
-# manager). wine32 needs the i386 architecture.
+# manager). LibreOffice Calc and Chromium read the CSV and HTML presets'
+# output headlessly, as a user's spreadsheet and browser would. wine32 needs
+# the i386 architecture.
 test_packages=(
   appstream
+  chromium
   clang
   clang-format
   desktop-file-utils
@@ -49,6 +52,7 @@ test_packages=(
   libgmock-dev
   libgtest-dev
   libicu-dev
+  libreoffice-calc-nogui
   librsvg2-bin
   libxcb1-dev
   libxml2-utils

@@ -34,6 +34,9 @@ class Store {
   // Where the store keeps its texts, for telling the user (a file's path,
   // native bytes); "" when it has no place to name.
   virtual std::string Location() const { return {}; }
+  // True when the store's file is too large to be read
+  // (platform::kMaxOwnFileSize), so that nothing it holds counts as stored.
+  virtual bool TooLargeToRead() const { return false; }
 };
 
 // The user's store: an INI file in $XDG_CONFIG_HOME/Vellorin/Vellorin.ini

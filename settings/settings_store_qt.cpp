@@ -110,6 +110,7 @@ class IniStore : public Store {
   }
 
   std::string Location() const override { return path_; }
+  bool TooLargeToRead() const override { return too_large_; }
 
  private:
   // QSettings opens whatever stands at the path and would wait for ever on a
@@ -118,14 +119,17 @@ class IniStore : public Store {
   // nothing, writes fail.
   void Open() {
     settings_.reset();
+    too_large_ = false;
     const platform::PathKind kind = platform::KindOfPath(path_);
     if (kind != platform::PathKind::kRegular && kind != platform::PathKind::kMissing) return;
     const QString path = QFile::decodeName(QByteArray::fromStdString(path_));
     // QSettings reads the whole file at once, and does not survive running
     // out of memory while it does.
     if (kind == platform::PathKind::kRegular &&
-        QFileInfo(path).size() > qint64(platform::kMaxOwnFileSize))
+        QFileInfo(path).size() > qint64(platform::kMaxOwnFileSize)) {
+      too_large_ = true;
       return;
+    }
     settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
   }
 
@@ -140,6 +144,7 @@ class IniStore : public Store {
 
   const std::string path_;
   std::unique_ptr<QSettings> settings_;
+  bool too_large_ = false;
 };
 
 }  // namespace

@@ -180,12 +180,15 @@ TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
   }
   const auto size = fs::file_size(file);
   auto store = OpenIniStore(file.string());
+  EXPECT_TRUE(store->TooLargeToRead());
   EXPECT_EQ(store->Read("1.0/File"), std::nullopt);
   EXPECT_FALSE(store->Write("1.0/File", "new"));
   EXPECT_EQ(fs::file_size(file), size);
 
   fs::resize_file(file, 15 << 20);
-  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/File"), std::optional<std::string>("stored"));
+  store = OpenIniStore(file.string());
+  EXPECT_FALSE(store->TooLargeToRead());
+  EXPECT_EQ(store->Read("1.0/File"), std::optional<std::string>("stored"));
 }
 
 // The user's store as a fresh process meets it (the store is fixed at its

@@ -20,10 +20,13 @@ class HookedFileSystem final : public platform::FileSystem {
                             std::function<void()> before_write = {})
       : before_read_(std::move(before_read)), before_write_(std::move(before_write)) {}
 
-  platform::FolderRead ReadFolder(const std::string& dir, const std::string* mask,
+  platform::FolderRead ReadFolder(const std::string& dir, const platform::MaskList* mask,
                                   const std::stop_token& stop) override {
     if (before_read_) before_read_(dir);
     return real_.ReadFolder(dir, mask, stop);
+  }
+  std::vector<platform::DirId> EnclosingFolders(const std::string& dir) override {
+    return real_.EnclosingFolders(dir);
   }
   platform::Attributes GetAttributes(const std::string& path) override {
     return real_.GetAttributes(path);

@@ -76,8 +76,7 @@ void MainWindow::SetFolder(const std::string& folder) {
 }
 
 bool MainWindow::IsDirectory(const std::string& path) const {
-  const platform::Attributes attributes = context_.fs->GetAttributes(path);
-  return !attributes.error && (attributes.bits & platform::kAttrDirectory) != 0;
+  return engine::IsFolder(*context_.fs, path);
 }
 
 void MainWindow::OnClick(ControlId control) {

@@ -1,6 +1,7 @@
 #include "ui/options_window.h"
 
 #include "platform/app_info.h"
+#include "settings/template_presets.h"
 #include "ui/text_elide.h"
 #include "ui/window_design.h"
 
@@ -31,6 +32,22 @@ int AskOf(Check check) {
 }
 
 }  // namespace
+
+const char kFieldsHelp[] =
+    "В строках, которые повторяются для каждого файла или папки (с %0 или с полем), "
+    "можно использовать поля записи:\r\n"
+    "%{name} - имя файла или папки\r\n"
+    "%{dir} - папка, в которой он лежит, относительно индексируемой\r\n"
+    "%{ext} - расширение имени без точки\r\n"
+    "%{path} - путь, как в %0\r\n"
+    "%{size} - размер файла в байтах\r\n"
+    "%{date} - дата изменения, ДД.ММ.ГГГГ\r\n"
+    "%{time} - время изменения, ЧЧ:ММ:СС\r\n"
+    "\r\n"
+    "Фильтр после черты готовит значение для формата: |html (веб-страница), "
+    "|csv (таблица, разделитель \";\"), |json. Например: %{path|csv};%{size}\r\n"
+    "\r\n"
+    "Несколько масок разделяются знаком \";\": *.mp3;*.flac";
 
 std::string CaptionForField(const std::string& caption) {
   return CountCodePoints(caption) <= kMenuNameMaxLength ? caption : std::string();
@@ -102,6 +119,9 @@ void OptionsWindow::OnClick(ControlId control) {
     case kAddressLink:
       view_->OpenAddress(MakerAddress());
       break;
+    case kFieldsHelpLink:
+      view_->Ask({kFieldsHelp, "Vellorin - Поля и фильтры", MessageIcon::kInformation});
+      break;
     case kAskCheck:
       // A grayed box (a stored "2") takes the two states of a click from then on.
       if (ask_grayed_) {
@@ -110,8 +130,18 @@ void OptionsWindow::OnClick(ControlId control) {
       }
       break;
     default:
+      if (control >= kPresetFirst && control < kPresetFirst + kPresetCount) {
+        UsePreset(control - kPresetFirst);
+      }
       break;
   }
+}
+
+void OptionsWindow::UsePreset(int index) {
+  const settings::TemplatePreset preset =
+      settings::TemplatePresets().at(static_cast<std::size_t>(index));
+  SetTemplate(preset.text);
+  view_->SetText(kFileEdit, settings::WithExtension(view_->Text(kFileEdit), preset.extension));
 }
 
 void OptionsWindow::OnClose() { Unload(); }

@@ -44,6 +44,8 @@ class OptionsWindow final : public WindowEvents {
 
  private:
   void SetTemplate(const std::string& text);
+  // Fills the template with a sample and gives the file name its extension.
+  void UsePreset(int index);
   void Tell(bool ok, const char* success, const char* failure);
 
   ProgramContext& context_;
@@ -54,6 +56,10 @@ class OptionsWindow final : public WindowEvents {
   bool ask_grayed_ = false;      // a stored "2", until the box is clicked
   bool unloaded_ = false;
 };
+
+// The help the link below the legend shows: the entry fields, the filters and
+// several masks.
+extern const char kFieldsHelp[];
 
 // The caption of the context-menu entry the menu-name field shows: the
 // entry's, when it has one of at most kMenuNameMaxLength characters, else "".

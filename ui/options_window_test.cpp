@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/settings.h"
+#include "settings/template_presets.h"
 #include "ui/core_test_support.h"
 #include "ui/window_design.h"
 
@@ -179,6 +180,42 @@ TEST_F(OptionsWindowTest, AddressLinkOpensTheMakersAddress) {
   view.Click(kAddressLink);
   EXPECT_EQ(views.opened, std::vector<std::string>{MakerAddress()});
   EXPECT_TRUE(views.messages.empty());
+}
+
+// A sample link fills the template and gives the file name the sample's
+// extension; both are stored as any edit is.
+TEST_F(OptionsWindowTest, SampleLinksFillTheTemplateAndTheExtension) {
+  const auto window = Load();
+  FakeView& view = View(*window);
+  const std::vector<settings::TemplatePreset> presets = settings::TemplatePresets();
+  for (int i = 0; i < kPresetCount; ++i) {
+    EXPECT_EQ(view.controls[kPresetFirst + i].text, presets[static_cast<std::size_t>(i)].name);
+  }
+  view.Click(kPresetFirst + 1);
+  EXPECT_EQ(window->Fields().templ, presets[1].text);
+  EXPECT_EQ(view.controls[kFileEdit].text, "(index) %1.csv");
+  view.Click(kPresetFirst + 0);
+  EXPECT_EQ(window->Fields().templ, settings::DefaultTemplate());
+  EXPECT_EQ(view.controls[kFileEdit].text, "(index) %1.txt");
+  view.Click(kPresetFirst + 2);
+  window->Unload();
+  EXPECT_EQ(Stored("Template"), presets[2].text);
+  EXPECT_EQ(Stored("File"), "(index) %1.html");
+  EXPECT_TRUE(views.messages.empty());
+}
+
+TEST_F(OptionsWindowTest, HelpLinkShowsTheFieldsAndFilters) {
+  const auto window = Load();
+  FakeView& view = View(*window);
+  EXPECT_EQ(view.controls[kFieldsHelpLink].text, "Поля и фильтры: справка");
+  view.Click(kFieldsHelpLink);
+  ASSERT_EQ(views.messages.size(), 1u);
+  EXPECT_EQ(views.messages[0].message,
+            (Message{kFieldsHelp, "Vellorin - Поля и фильтры", MessageIcon::kInformation}));
+  for (const char* named : {"%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}",
+                            "%{time}", "|html", "|csv", "|json", "*.mp3;*.flac"}) {
+    EXPECT_NE(views.messages[0].message.text.find(named), std::string::npos) << named;
+  }
 }
 
 TEST_F(OptionsWindowTest, StoreRefusalIsToldOnceOverTheWindowThatIsShown) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "settings/settings.h"
+#include "settings/template_presets.h"
 #include "vellorin_build_config.h"
 
 namespace vellorin::ui {
@@ -117,6 +118,17 @@ constexpr LegendLine kLegend[kLegendCount] = {
     {"Label11", "%9 - количество файлов/папок", 4800, 255},
 };
 
+struct PresetLink {
+  const char* name;
+  int left;
+  int width;
+};
+
+constexpr PresetLink kPresetLinks[kPresetCount] = {{"lblPreset0", 120, 1215},
+                                                   {"lblPreset1", 1455, 1215},
+                                                   {"lblPreset2", 2790, 1455},
+                                                   {"lblPreset3", 4365, 1050}};
+
 WindowDesign MakeOptionsDesign() {
   WindowDesign d{"frmOptions", WindowKind::kOwned, "Vellorin - Настройки", 8895, 7020, {}};
   auto& c = d.controls;
@@ -164,6 +176,18 @@ WindowDesign MakeOptionsDesign() {
     c[kLegendFirst + i] = Label(line.name, {kLegendLeft, line.top, kLegendWidth, line.height},
                                 line.text, kLegendFrame);
   }
+  // The sample templates in the row below the template field, the help below
+  // the legend's last line: both in space the described layout leaves free.
+  const std::vector<settings::TemplatePreset> presets = settings::TemplatePresets();
+  for (int i = 0; i < kPresetCount; ++i) {
+    c[kPresetFirst + i] =
+        Control(kPresetLinks[i].name, ControlKind::kLink,
+                {kPresetLinks[i].left, 2430, kPresetLinks[i].width, 195},
+                presets[static_cast<std::size_t>(i)].name, kNoTabStop, kTemplateFrame);
+  }
+  c[kFieldsHelpLink] =
+      Control("lblFieldsHelp", ControlKind::kLink, {kLegendLeft, 5070, kLegendWidth, 195},
+              "Поля и фильтры: справка", kNoTabStop, kLegendFrame);
   return d;
 }
 

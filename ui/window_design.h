@@ -95,7 +95,9 @@ enum MainControl : ControlId {
 };
 
 // The options window's controls, by role; the legend's eleven labels follow
-// kLegendFirst in order, top to bottom.
+// kLegendFirst in order, top to bottom, then the links of the sample
+// templates (in the order of settings::TemplatePresets) below the template
+// field, and the link to the help on fields and filters below the legend.
 enum OptionsControl : ControlId {
   kFileFrame,
   kFilePicture,
@@ -119,7 +121,10 @@ enum OptionsControl : ControlId {
   kAddressLink,
   kLegendFirst,
   kLegendCount = 11,
-  kOptionsControlCount = kLegendFirst + kLegendCount
+  kPresetFirst = kLegendFirst + kLegendCount,
+  kPresetCount = 4,
+  kFieldsHelpLink = kPresetFirst + kPresetCount,
+  kOptionsControlCount
 };
 
 // The menu caption field holds at most this many characters.

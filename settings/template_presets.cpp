@@ -1,0 +1,66 @@
+#include "settings/template_presets.h"
+
+#include "platform/encoding.h"
+#include "settings/settings.h"
+
+namespace vellorin::settings {
+
+namespace {
+
+std::string CsvTable() {
+  return "Имя;Папка;Размер;Дата\r\n"
+         "%{name|csv};%{dir|csv};%{size};%{date}";
+}
+
+std::string WebPage() {
+  // A "%" in the page would start a parameter: the style has none.
+  return "<!DOCTYPE html>\r\n"
+         "<html lang=\"ru\">\r\n"
+         "<head>\r\n"
+         "<meta charset=\"" +
+         platform::SystemEncodingName() +
+         "\">\r\n"
+         "<title>Индекс для \"%1\"</title>\r\n"
+         "<style>table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 6px}"
+         "td.n{text-align:right}</style>\r\n"
+         "</head>\r\n"
+         "<body>\r\n"
+         "<table>\r\n"
+         "<tr><th>Имя</th><th>Папка</th><th>Размер</th><th>Дата</th><th>Время</th></tr>\r\n"
+         "<tr><td>%{name|html}</td><td>%{dir|html}</td><td class=\"n\">%{size}</td>"
+         "<td>%{date}</td><td>%{time}</td></tr>\r\n"
+         "</table>\r\n"
+         "<p>Общий размер: %8, количество: %9</p>\r\n"
+         "</body>\r\n"
+         "</html>";
+}
+
+std::string Markdown() {
+  return "# Индекс для \"%1\"\r\n"
+         "\r\n"
+         "| Имя | Папка | Размер | Дата |\r\n"
+         "|---|---|--:|---|\r\n"
+         "| %{name} | %{dir} | %{size} | %{date} |\r\n"
+         "\r\n"
+         "Общий размер: %8, количество: %9";
+}
+
+}  // namespace
+
+std::vector<TemplatePreset> TemplatePresets() {
+  return {{"Стандартный", DefaultTemplate(), ".txt"},
+          {"Таблица CSV", CsvTable(), ".csv"},
+          {"Страница HTML", WebPage(), ".html"},
+          {"Markdown", Markdown(), ".md"}};
+}
+
+std::string WithExtension(std::string_view pattern, std::string_view extension) {
+  const std::size_t name_start = pattern.find_last_of("/\\") + 1;  // npos + 1 is 0
+  const std::size_t dot = pattern.rfind('.');
+  const bool has_extension = dot != std::string_view::npos && dot > name_start;
+  std::string out(has_extension ? pattern.substr(0, dot) : pattern);
+  out += extension;
+  return out;
+}
+
+}  // namespace vellorin::settings
