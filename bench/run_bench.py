@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Times vellorin-cli against find and fd on folder trees, on several CPU sets,
-and measures the CLI's peak memory.
+"""Times vellorin-cli against find, fd and the project's reference walker on
+folder trees, on several CPU sets, and measures the CLI's peak memory.
 
     python3 bench/run_bench.py TREE... [--runs N] [--cpus SETS] [--memory TREE...]
 
@@ -10,9 +10,12 @@ letter case ignored (find and the CLI also take each one's size):
     vellorin-cli -r -q -m '*.mp3' TREE
     find TREE -iname '*.mp3' -printf '%s %P\\n'
     fdfind -u -i -g '*.mp3'            (run in TREE)
+    vellorin-ref-walker '*.mp3' TREE   (bench/ref_walker.cpp)
 
 The CLI is $VELLORIN_CLI, else build/cli/vellorin-cli of this checkout; fd is
-$VELLORIN_FD, else fdfind or fd from PATH (left out when there is none).
+$VELLORIN_FD, else fdfind or fd from PATH (left out when there is none); the
+reference walker is $VELLORIN_REF, else vellorin-ref-walker beside the CLI
+(left out when there is none).
 
 --cpus lists the CPU sets, separated by spaces: "all" (every CPU this runner
 may use) or a taskset list such as "0,1" or "0". The default is "all 0,1 0".
@@ -21,11 +24,14 @@ and its threads run there as under `taskset -c SET`, and the CLI takes its
 worker count from it.
 
 After one untimed run of each command on each tree (which warms the cache and
-checks that the CLI's index and fd list exactly what find prints), RUNS rounds
+checks that the CLI's index, the reference's and fd list exactly what find
+prints, and that the reference lists the CLI's entries in the same order), RUNS rounds
 run every command on every tree and CPU set, the order of the commands rotated
 every round. Each run is timed from spawn to exit; the index file is deleted
-after each CLI run, outside its time. Ratios are taken per round against the
-find run of the same tree and CPU set; the table shows their median.
+after each CLI or reference run, outside its time. Ratios are taken per round
+against the find run (and for the CLI against the reference run) of the same
+tree and CPU set; the table shows their median, and for the CLI its slowest
+run against its median.
 
 --fields names trees on which the CLI runs RUNS more rounds on every CPU this
 runner may use, alternately with the default template and with one that shows
@@ -60,6 +66,12 @@ BIG_TREE = 1_000_000  # files from which the 1M tree's speed target applies
 FIELDS_TARGET = 1.25  # every field's run against the default template's
 # Every field once, and every filter.
 FIELDS_TEMPLATE = "%{name|html};%{dir|csv};%{ext};%{path|json};%{size};%{date};%{time}"
+
+
+# The CLI against the reference walker, by the number of CPUs (none on more),
+# and its slowest run against its median on 2 CPUs.
+REFERENCE_TARGETS = {1: 1.03, 2: 1.05}
+SLOWEST_TARGET = 1.6
 
 
 def speed_target(count, files):
@@ -180,6 +192,7 @@ class Tree:
         self.runner = runner
         self.cli = cli
         self.index.unlink(missing_ok=True)  # an index left there would be listed
+        (Path(self.root) / f"(reference) {self.label}.txt").unlink(missing_ok=True)
 
     def counts(self):
         """(files, folders) below the root, from one untimed find."""
@@ -205,6 +218,15 @@ class Tree:
         self.index.unlink()
         return content
 
+    def run_reference(self, ref, cpus):
+        """One reference run; returns (wall, its output's text), the output
+        deleted."""
+        wall, _ = self.runner.run([ref, MASK, self.root], cpus)
+        output = Path(self.root) / f"(reference) {self.label}.txt"
+        content = text(output.read_bytes())
+        output.unlink()
+        return wall, content
+
 
 def main():
     parser = argparse.ArgumentParser(description="Times vellorin-cli against find and fd.")
@@ -228,6 +250,10 @@ def main():
     if not os.access(GNU_TIME, os.X_OK):
         parser.error(f"{GNU_TIME} is missing (Debian package \"time\")")
     fd = os.environ.get("VELLORIN_FD") or shutil.which("fdfind") or shutil.which("fd")
+    ref = os.path.abspath(os.environ.get("VELLORIN_REF") or
+                          Path(cli).parent / "vellorin-ref-walker")
+    if not os.access(ref, os.X_OK):
+        ref = None
 
     with tempfile.TemporaryDirectory(prefix="run_bench.") as scratch:
         runner = Runner(scratch)
@@ -237,13 +263,20 @@ def main():
             parser.error(str(error))
         trees = [Tree(root, runner, cli) for root in args.trees]
         try:
-            return measure(args, runner, trees, cpu_sets, fd, cli)
+            return measure(args, runner, trees, cpu_sets, fd, cli, ref)
         finally:
             for tree in trees:
                 tree.index.unlink(missing_ok=True)  # a failed run leaves no index behind
 
 
-def measure(args, runner, trees, cpu_sets, fd, cli):
+def entries(index_text):
+    """The entry lines of an index in the default template's layout, in order."""
+    lines = index_text.split("\r\n")
+    ends = [i for i, line in enumerate(lines) if i > 0 and TOTALS.match(line)]
+    return lines[1:ends[-1]] if ends else None
+
+
+def measure(args, runner, trees, cpu_sets, fd, cli, ref):
     every = runner.all_cpus
     load_before = os.getloadavg()[0]
     faults = []
@@ -256,6 +289,13 @@ def measure(args, runner, trees, cpu_sets, fd, cli):
         runner.run(["find", tree.root, "-iname", MASK, "-printf", "%s %P\\n"], every, capture=True)
         find_output = runner.output()
         faults += [f"{tree.label}: {f}" for f in check_same_work(index_text, summary, find_output)]
+        if ref:
+            _, ref_text = tree.run_reference(ref, every)
+            # The reference has no summary: the CLI's stands in for the count.
+            faults += [f"{tree.label}: reference: {f}"
+                       for f in check_same_work(ref_text, summary, find_output)]
+            if entries(ref_text) != entries(index_text):
+                faults.append(f"{tree.label}: the reference lists the entries in another order")
         if fd:
             runner.run([fd, "-u", "-i", "-g", MASK], every, cwd=tree.root, capture=True)
             fd_names = sorted(line for line in runner.output().split("\n") if line)
@@ -263,7 +303,7 @@ def measure(args, runner, trees, cpu_sets, fd, cli):
             if fd_names != find_names:
                 faults.append(f"{tree.label}: fd lists {len(fd_names)} names, find {len(find_names)}")
 
-    commands = ["cli", "find"] + (["fd"] if fd else [])
+    commands = ["cli", "find"] + (["fd"] if fd else []) + (["ref"] if ref else [])
     times = {}   # (tree, cpu cpu_list, command) -> [seconds]
     peaks = {}   # (tree, cpu cpu_list) -> [bytes] of the CLI
     for round_no in range(args.runs):
@@ -275,6 +315,8 @@ def measure(args, runner, trees, cpu_sets, fd, cli):
                         wall, rss, _, _ = tree.run_cli(cpus)
                         tree.index.unlink()
                         peaks.setdefault((tree.label, cpu_list), []).append(rss)
+                    elif name == "ref":
+                        wall, _ = tree.run_reference(ref, cpus)
                     elif name == "find":
                         wall, _ = runner.run(
                             ["find", tree.root, "-iname", MASK, "-printf", "%s %P\\n"], cpus)
@@ -295,7 +337,8 @@ def measure(args, runner, trees, cpu_sets, fd, cli):
 
     fields = [measure_fields(args, runner, root, cli) for root in args.fields]
     loads = (load_before, os.getloadavg()[0])
-    report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, loads)
+    report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, ref,
+           loads)
     report_fields(fields)
     return 1 if faults else 0
 
@@ -342,13 +385,15 @@ def report_fields(fields):
               f"{'<=' if ok else '>'} 32 MiB")
 
 
-def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, loads):
-    def ratio(tree, cpu_list, name):
-        pairs = zip(times[(tree, cpu_list, name)], times[(tree, cpu_list, "find")])
+def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, ref,
+           loads):
+    def ratio(tree, cpu_list, name, against="find"):
+        pairs = zip(times[(tree, cpu_list, name)], times[(tree, cpu_list, against)])
         return statistics.median(t / f for t, f in pairs)
 
     print(f"cli:   {cli}")
     print(f"fd:    {fd or '(none: left out)'}")
+    print(f"ref:   {ref or '(none: left out)'}")
     print(f"runs:  {args.runs} rounds after one untimed run of each; LC_ALL=C.UTF-8; "
           f"load average {loads[0]:.2f} at the start, {loads[1]:.2f} at the end")
     for tree in trees:
@@ -357,8 +402,9 @@ def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults,
     for fault in faults:
         print(f"FAIL  same work: {fault}")
     if not faults:
-        print("check: the CLI's index lists the same names and total size as find, "
-              "and fd the same names")
+        print("check: the CLI's index lists the same names and total size as find" +
+              (", and fd the same names" if fd else "") +
+              (", and the reference the same, in the CLI's order" if ref else ""))
     print()
     labels = [t.label for t in trees]
     print("| CPUs | command | " + " | ".join(labels) + " |")
@@ -379,11 +425,29 @@ def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults,
                     target = speed_target(len(cpus), sizes[tree.label][0])
                     verdict = "PASS" if r <= target else "FAIL"
                     cell += f", peak {max(peaks[(tree.label, cpu_list)]) / MIB:.1f} MiB"
+                    runs = times[(tree.label, cpu_list, name)]
+                    slowest = max(runs) / median
+                    cell += f"; slowest of {len(runs)} {slowest:.2f} × median"
+                    if len(cpus) == 2:
+                        ok = slowest <= SLOWEST_TARGET
+                        verdicts.append(f"{'PASS' if ok else 'FAIL'}  slowest: {tree.label} on "
+                                        f"{shown}: {slowest:.3f} {'<=' if ok else '>'} "
+                                        f"{SLOWEST_TARGET} × median of {len(runs)}")
+                    if ref:
+                        against = ratio(tree.label, cpu_list, name, "ref")
+                        cell += f"; {against:.3f} × ref"
+                        limit = REFERENCE_TARGETS.get(len(cpus))
+                        if limit:
+                            ok = against <= limit
+                            verdicts.append(f"{'PASS' if ok else 'FAIL'}  against the reference: "
+                                            f"{tree.label} on {shown}: {against:.4f} "
+                                            f"{'<=' if ok else '>'} {limit}")
                     verdicts.append(f"{verdict}  speed: {tree.label} on {shown}: {r:.4f} "
                                     f"{'<=' if r <= target else '>'} {target}")
                 cells.append(cell)
             command = {"cli": "`vellorin-cli -r -q -m '*.mp3'`", "find": "`find` (median)",
-                       "fd": "`fdfind -u -i -g '*.mp3'`"}[name]
+                       "fd": "`fdfind -u -i -g '*.mp3'`",
+                       "ref": "`vellorin-ref-walker '*.mp3'`"}[name]
             print(f"| {shown} | {command} | " + " | ".join(cells) + " |")
     if memory:
         print()

@@ -106,7 +106,7 @@ bool ReadTemplate(const std::string& file, std::istream& in, platform::FileSyste
       *reason = attributes.error.description;
       return false;
     }
-    if (attributes.bits & platform::kAttrDirectory) {
+    if (attributes.directory) {
       *reason = "it is a folder";
       return false;
     }

@@ -1,6 +1,7 @@
 // vellorin-cli as a process: signals, resource limits, standard streams that
 // fail, FIFOs and locales, which only a real process meets.
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -64,6 +65,8 @@ struct Launch {
   rlim_t stack_limit = RLIM_INFINITY;
   // As on a file system without unnamed files: the temporary has a name.
   bool no_unnamed_files = false;
+  // As a plain user at a process limit of one: no thread can start.
+  bool no_new_threads = false;
   // Called with the child's id once it catches SIGTERM, that is, once it has
   // installed its handlers.
   std::function<void(pid_t)> while_running;
@@ -86,6 +89,18 @@ bool CatchesSignalsOrEnded(pid_t pid) {
     return (mask >> (SIGTERM - 1)) & 1;
   }
   return false;
+}
+
+// In a child about to start the program: its process becomes the only one
+// its user may have, so that no thread can start. Root is exempt from the
+// limit, so as root the child becomes the unprivileged "nobody" first.
+void LimitToOneProcess() {
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+    _exit(122);
+  const struct rlimit one { 1, 1 };
+  if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(123);
 }
 
 class CliProcessTest : public ::testing::Test {
@@ -145,6 +160,7 @@ class CliProcessTest : public ::testing::Test {
       // when the tests themselves run where they are ignored (a background
       // job), which the program would rightly go on ignoring.
       for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) signal(signal_number, SIG_DFL);
+      if (launch.no_new_threads) LimitToOneProcess();
       std::vector<char*> argv{const_cast<char*>(VELLORIN_CLI)};
       for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
@@ -407,6 +423,35 @@ TEST_F(CliProcessTest, OutOfMemoryEndsWithAMessageAndLeavesNothing) {
     EXPECT_FALSE(fs::exists(folder_ / "index.txt"));
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   }
+}
+
+// At a process limit no reading thread can start: the run goes on with the
+// walking thread alone and writes the same index as without the limit.
+TEST_F(CliProcessTest, NoThreadToStartStillWritesTheIndex) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs threads of its own";
+  for (int i = 0; i < 20; ++i) {
+    const fs::path sub = folder_ / ("альбом " + std::to_string(i)) / "диск";
+    fs::create_directories(sub);
+    WriteFile(sub / "песня.mp3", std::string(std::size_t(i), 'x'));
+  }
+  // The user the limit applies to reads the folder and writes its index.
+  for (const fs::path& path : {base_, base_ / "home", folder_}) {
+    fs::permissions(path, fs::perms::all);
+  }
+  const std::vector<std::string> args{
+      "-q", "-r", "-m", "*.mp3", "-o", "index.txt", folder_.string()};
+  ASSERT_EQ(Run(WithArgs(args)).status, 0);
+  const std::string unlimited = ReadFile(folder_ / "index.txt");
+  fs::remove(folder_ / "index.txt");
+
+  Launch launch = WithArgs(args);
+  launch.no_new_threads = true;
+  const Outcome outcome = Run(launch);
+  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(ReadFile(folder_ / "index.txt"), unlimited);
+  EXPECT_NE(unlimited.find("песня.mp3"), std::string::npos) << unlimited;
 }
 
 // A small stack (ulimit -s 64) is enough, also where the template is read

@@ -324,7 +324,7 @@ bool FileExists(platform::FileSystem& fs, const std::string& path) {
 
 bool IsFolder(platform::FileSystem& fs, const std::string& path) {
   const platform::Attributes attributes = fs.GetAttributes(path);
-  return !attributes.error && (attributes.bits & platform::kAttrDirectory) != 0;
+  return !attributes.error && attributes.directory;
 }
 
 IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunServices& services) {

@@ -25,4 +25,9 @@ Message Summary(std::int32_t files, std::int32_t folders, std::string_view path)
           platform::kAppTitle, BoxStyle::kInformation};
 }
 
+Message NoRunThread() {
+  return {"Не удалось начать создание индекса: системе не хватает ресурсов для нового потока.",
+          platform::kAppTitle, BoxStyle::kCritical};
+}
+
 }  // namespace vellorin::engine

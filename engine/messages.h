@@ -32,6 +32,9 @@ Message ReplaceQuestion(std::string_view path);
 Message FolderFailure(const platform::Error& error);
 Message FileFailure(const platform::Error& error);
 Message Summary(std::int32_t files, std::int32_t folders, std::string_view path);
+// The window's run could not get a thread of its own (a process limit, no
+// memory): nothing was indexed.
+Message NoRunThread();
 
 // The status line while the index file is written, and once the run is done.
 inline constexpr char kSavingStatus[] = "Сохранение данных в файл, ждите...";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace vellorin::engine {
@@ -15,12 +16,10 @@ constexpr std::size_t kMaxDoneNames = 32 * 1024;
 // Paused workers go on once this much of the bound has been taken.
 constexpr std::size_t kResumeReads = kMaxDoneReads * 3 / 4;
 constexpr std::size_t kResumeNames = kMaxDoneNames * 3 / 4;
-// Reads the walk is done with go to the workers to be freed in batches.
-constexpr std::size_t kRecycleBatch = 64;
 
 platform::Error OutOfMemory() { return platform::ErrorFromCode(platform::kErrorOutOfMemory); }
 
-enum JobState : int { kQueued, kRunning, kDone, kTaken, kDiscarded };
+enum JobState : int { kQueued, kRunning, kDone, kDiscarded };
 
 }  // namespace
 
@@ -56,10 +55,19 @@ bool ReadAhead::ThroughLink(const Ticket& job) { return job->through_link; }
 platform::DirId ReadAhead::Target(const Ticket& job) { return job->target; }
 
 ReadAhead::ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, bool recursive,
-                     unsigned threads, std::stop_token stop)
+                     unsigned threads, std::stop_token stop,
+                     const platform::ThreadStart& start_thread)
     : fs_(fs), mask_(mask), recursive_(recursive), stop_(std::move(stop)) {
   workers_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&ReadAhead::Work, this);
+  for (unsigned i = 0; i < threads; ++i) {
+    try {
+      workers_.push_back(start_thread([this](std::stop_token) { Work(); }));
+    } catch (const std::system_error&) {
+      break;  // at the process limit: the walk goes on with the workers it has
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
 }
 
 ReadAhead::~ReadAhead() {
@@ -129,12 +137,10 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job) {
   return listing;
 }
 
-std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken> listing, bool by_worker) {
-  if (job->state.load(std::memory_order_relaxed) == kDiscarded) {
-    // Discarded while being read: nothing below it is wanted either.
-    if (listing) trash_.push_back(Spent{std::move(listing->read), {}});
-    return 0;
-  }
+std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken>& listing, bool by_worker) {
+  // Discarded while being read: nothing below it is wanted either, and the
+  // caller frees the listing once the lock is let go.
+  if (job->state.load(std::memory_order_relaxed) == kDiscarded) return 0;
   if (listing) job->names = listing->read.names.size() + listing->read.files.size();
   job->listing = std::move(listing);
   std::size_t queued = 0;
@@ -154,79 +160,90 @@ std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken> listing
   return queued;
 }
 
+void ReadAhead::ReadHere(const Ticket& job) {
+  std::unique_ptr<Taken> listing = List(job);
+  std::size_t wake = 0;
+  {
+    std::lock_guard lock(mutex_);
+    wake = std::min<std::size_t>(Publish(job, listing, false), idle_);
+  }
+  for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
+}
+
+void ReadAhead::AwaitRead(const Ticket& job) {
+  // Meanwhile this thread reads the queued jobs after it, rather than sleep
+  // and be woken for every such folder where the workers share the
+  // processors with it. With none to read it waits. The state is published
+  // under the mutex, so this wait cannot miss it (an atomic wait can, in
+  // libstdc++ 12 on systems without a futex, such as MinGW's). The worker
+  // signals only when walker_waits_ says someone waits.
+  std::unique_lock lock(mutex_);
+  while (job->state.load(std::memory_order_relaxed) == kRunning) {
+    if (!stop_.stop_requested() && ReadNext(lock)) continue;
+    walker_waits_ = true;
+    read_done_.wait(lock, [&] { return job->state.load(std::memory_order_relaxed) != kRunning; });
+    walker_waits_ = false;
+  }
+}
+
+bool ReadAhead::Uncount(Job& job) {
+  if (!job.counted) return false;
+  job.counted = false;
+  done_reads_.fetch_sub(1, std::memory_order_relaxed);
+  done_names_.fetch_sub(job.names, std::memory_order_relaxed);
+  return true;
+}
+
 ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
-  for (int state = job->state.load(std::memory_order_acquire);;) {
-    if (state == kDone) break;
+  for (int state = job->state.load(std::memory_order_acquire); state != kDone;) {
     if (state == kQueued) {
       // No worker has it: read it here rather than wait behind other reads.
       if (job->state.compare_exchange_strong(state, kRunning, std::memory_order_acquire)) {
-        std::unique_ptr<Taken> listing = List(job);
-        std::size_t wake = 0;
-        {
-          std::lock_guard lock(mutex_);
-          wake = std::min<std::size_t>(Publish(job, std::move(listing), false), idle_);
-        }
-        for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
+        ReadHere(job);
         break;
       }
       continue;
     }
-    {
-      // A worker reads it. The state is published under the mutex, so this
-      // wait cannot miss it (an atomic wait can, in libstdc++ 12 on systems
-      // without a futex, such as MinGW's). The worker signals only when
-      // walker_waits_ says someone waits.
-      std::unique_lock lock(mutex_);
-      walker_waits_ = true;
-      read_done_.wait(lock, [&] { return job->state.load(std::memory_order_relaxed) != kRunning; });
-      walker_waits_ = false;
-    }
+    AwaitRead(job);
     state = job->state.load(std::memory_order_acquire);
   }
-  if (job->counted) {
-    done_reads_.fetch_sub(1, std::memory_order_relaxed);
-    done_names_.fetch_sub(job->names, std::memory_order_relaxed);
-    if (paused_.load(std::memory_order_relaxed) &&
-        done_reads_.load(std::memory_order_relaxed) <= kResumeReads &&
-        done_names_.load(std::memory_order_relaxed) <= kResumeNames) {
-      {
-        std::lock_guard lock(mutex_);
-        paused_.store(false, std::memory_order_relaxed);
-      }
-      work_ready_.notify_all();
+  if (Uncount(*job) && paused_.load(std::memory_order_relaxed) &&
+      done_reads_.load(std::memory_order_relaxed) <= kResumeReads &&
+      done_names_.load(std::memory_order_relaxed) <= kResumeNames) {
+    {
+      std::lock_guard lock(mutex_);
+      paused_.store(false, std::memory_order_relaxed);
     }
+    work_ready_.notify_all();
   }
-  job->state.store(kTaken, std::memory_order_relaxed);
   if (!job->listing) {
     Taken failed;
     failed.read.error = OutOfMemory();
     return failed;
   }
-  // The emptied listing goes with the job, which the walk recycles.
+  // What stays with the job is empty: a discarded ticket finds nothing.
   return std::move(*job->listing);
 }
 
-void ReadAhead::Release(const Ticket& job) {
+void ReadAhead::Release(const Ticket& job, std::vector<std::unique_ptr<Taken>>& freed) {
   if (!job) return;  // already taken
   const int state = job->state.exchange(kDiscarded, std::memory_order_acq_rel);
   if (state != kDone) return;  // queued: nothing read yet; running: its reader drops it
-  if (job->counted) {
-    done_reads_.fetch_sub(1, std::memory_order_relaxed);
-    done_names_.fetch_sub(job->names, std::memory_order_relaxed);
-  }
+  Uncount(*job);
   if (!job->listing) return;
-  trash_.push_back(Spent{std::move(job->listing->read), {}});
-  for (const auto& child : job->listing->children) Release(child);
-  job->listing.reset();
+  for (const auto& child : job->listing->children) Release(child, freed);
+  freed.push_back(std::move(job->listing));
 }
 
 void ReadAhead::Discard(std::vector<Ticket>& jobs) {
   bool any = false;
   for (const auto& job : jobs) any = any || job != nullptr;
   if (any) {
+    // Freed once the lock is let go, so that the workers do not wait for it.
+    std::vector<std::unique_ptr<Taken>> freed;
     {
       std::lock_guard lock(mutex_);
-      for (const auto& job : jobs) Release(job);
+      for (const auto& job : jobs) Release(job, freed);
       paused_.store(false, std::memory_order_relaxed);
     }
     work_ready_.notify_all();
@@ -234,68 +251,46 @@ void ReadAhead::Discard(std::vector<Ticket>& jobs) {
   jobs.clear();
 }
 
-void ReadAhead::Recycle(platform::FolderRead read) {
-  if (workers_.empty()) return;  // freed here, as it goes
-  recycled_.push_back(Spent{std::move(read), {}});
-  PassRecycled();
-}
-
-void ReadAhead::Recycle(Ticket job) {
-  if (workers_.empty()) return;
-  recycled_.push_back(Spent{{}, std::move(job)});
-  PassRecycled();
-}
-
-void ReadAhead::PassRecycled() {
-  if (recycled_.size() < kRecycleBatch) return;
-  bool wake = false;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& done : recycled_) trash_.push_back(std::move(done));
-    wake = idle_ == workers_.size();
-  }
-  recycled_.clear();
-  if (wake) work_ready_.notify_one();
-}
-
 void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!trash_.empty()) {
-      std::vector<Spent> trash;
-      trash.swap(trash_);
-      lock.unlock();
-      trash.clear();
-      lock.lock();
-      continue;
-    }
     if (stopping_ || stop_.stop_requested()) return;
-    while (!queue_.empty() && queue_.top()->state.load(std::memory_order_relaxed) != kQueued) {
-      queue_.pop();
-    }
-    if (queue_.empty() || Full()) {
-      if (!queue_.empty()) paused_.store(true, std::memory_order_relaxed);
-      ++idle_;
-      work_ready_.wait(lock);
-      --idle_;
-      continue;
-    }
-    Ticket job = queue_.top();
-    queue_.pop();
-    int expected = kQueued;
-    if (!job->state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
-      continue;
-    lock.unlock();
-    std::unique_ptr<Taken> listing = List(job);
-    lock.lock();
-    // Published under the lock this worker takes its next job with, so that
-    // a read costs one round of the lock. This worker takes one of the
-    // queued subfolders itself; idle ones are woken for the rest.
-    const std::size_t queued = Publish(job, std::move(listing), true);
-    if (walker_waits_) read_done_.notify_one();
-    const std::size_t wake = std::min<std::size_t>(queued > 0 ? queued - 1 : 0, idle_);
-    for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
+    if (ReadNext(lock)) continue;
+    if (!queue_.empty()) paused_.store(true, std::memory_order_relaxed);
+    ++idle_;
+    work_ready_.wait(lock);
+    --idle_;
   }
+}
+
+bool ReadAhead::ReadNext(std::unique_lock<std::mutex>& lock) {
+  while (!queue_.empty() && queue_.top()->state.load(std::memory_order_relaxed) != kQueued) {
+    queue_.pop();
+  }
+  if (queue_.empty() || Full()) return false;
+  Ticket job = queue_.top();
+  queue_.pop();
+  int expected = kQueued;
+  if (!job->state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
+    return true;
+  }
+  lock.unlock();
+  std::unique_ptr<Taken> listing = List(job);
+  lock.lock();
+  // Published under the lock the next job is taken with, so that a read
+  // costs one round of the lock. The reader takes one of the queued
+  // subfolders itself; idle workers are woken for the rest.
+  const std::size_t queued = Publish(job, listing, true);
+  if (walker_waits_) read_done_.notify_one();
+  const std::size_t wake = std::min<std::size_t>(queued > 0 ? queued - 1 : 0, idle_);
+  for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
+  if (listing) {
+    // Its job was discarded: freed without the lock.
+    lock.unlock();
+    listing.reset();
+    lock.lock();
+  }
+  return true;
 }
 
 }  // namespace vellorin::engine

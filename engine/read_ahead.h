@@ -5,11 +5,25 @@
 // The workers go down the tree on their own: reading a folder queues its
 // subfolders, and the queue is ordered by the position of each folder in the
 // walk (depth first, in listing order), so the reads finish in about the order
-// the walk takes them. The walking thread takes a finished read without a
-// lock, and reads a folder itself when no worker has started it. The reads
-// held in memory are bounded; paused workers are woken once a quarter of the
-// bound has been taken. Subfolders reached through a link are not read ahead:
+// the walk takes them. Subfolders reached through a link are not read ahead:
 // the walk decides whether to enter them.
+//
+// A job is in one of four states, and goes only forward through them:
+//   queued     waiting in the queue to be read;
+//   running    a worker, or the walking thread, reads it;
+//   done       its reader has published it (under the mutex): the walk may
+//              take it, once;
+//   discarded  the walk will not take it (set under the mutex from queued,
+//              running or done; a running job's reader then drops its read).
+// Who waits for whom, all on the one mutex:
+// - The walking thread takes a done job without a lock and reads a queued one
+//   itself. For a running one it reads the queued jobs after it meanwhile,
+//   and with none left waits on read_done_, which a reader signals when it
+//   publishes while the walking thread waits (walker_waits_).
+// - A worker waits on work_ready_ while nothing is queued or the finished
+//   reads held fill the bound; a read that queues subfolders wakes idle
+//   workers for them, taking and discarding reads wakes paused ones (once a
+//   quarter of the bound is taken), and the destructor wakes them all to end.
 #pragma once
 
 #include <atomic>
@@ -24,6 +38,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/thread_start.h"
 
 namespace vellorin::engine {
 
@@ -48,10 +63,13 @@ class ReadAhead {
   };
 
   // With recursive, every read queues the folder's subfolders. threads == 0
-  // reads every folder on the caller's thread when it is taken. Once stop is
-  // requested, the workers start no further read.
+  // reads every folder on the caller's thread when it is taken. Workers the
+  // system refuses to start are done without: with none at all, the caller's
+  // thread reads every folder, as with threads == 0. Once stop is requested,
+  // the workers start no further read.
   ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, bool recursive,
-            unsigned threads, std::stop_token stop);
+            unsigned threads, std::stop_token stop,
+            const platform::ThreadStart& start_thread = platform::StartSystemThread);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -65,19 +83,13 @@ class ReadAhead {
   Ticket Root(const std::string& dir);
 
   // Takes a job's read (each job once), reading it on this thread when no
-  // worker has started it. Only the walking thread calls Take, Discard and
-  // Recycle.
+  // worker has started it. Only the walking thread calls Take and Discard.
   Taken Take(const Ticket& job);
 
   // The walk will not take these jobs: frees their reads and those of the
-  // folders below them. Empty tickets (jobs already taken) are passed over.
+  // folders below them. Empty tickets (jobs already taken) are passed over;
+  // a job once taken is never discarded.
   void Discard(std::vector<Ticket>& jobs);
-
-  // A read, or a job it has taken, that the walk is done with: freed later
-  // on a worker thread, so that the walking thread does not spend its time
-  // returning memory.
-  void Recycle(platform::FolderRead read);
-  void Recycle(Ticket job);
 
   // The folder path of a job.
   static const std::string& Dir(const Ticket& job);
@@ -93,16 +105,27 @@ class ReadAhead {
   };
 
   void Work();
+  // With lock (of mutex_) held: reads the first queued job, the lock let go
+  // meanwhile, and publishes it as read ahead. False when no job is queued or
+  // the finished reads fill the bound.
+  bool ReadNext(std::unique_lock<std::mutex>& lock);
   // Reads a job's folder and makes the jobs of its subfolders; no lock.
   std::unique_ptr<Taken> List(const Ticket& job);
   // With mutex_ held: gives the job its read and queues its subfolders;
   // returns how many were queued. A null listing: memory ran out before the
-  // folder was read, which Take reports as the folder's failure.
-  std::size_t Publish(const Ticket& job, std::unique_ptr<Taken> listing, bool by_worker);
-  void Release(const Ticket& job);  // with mutex_ held
-  // Passes the walking thread's batch of recycled things to the workers once
-  // it is full.
-  void PassRecycled();
+  // folder was read, which Take reports as the folder's failure. A job
+  // discarded meanwhile leaves the listing with the caller, to free.
+  std::size_t Publish(const Ticket& job, std::unique_ptr<Taken>& listing, bool by_worker);
+  // Take's steps: reads a job this thread has set running, and waits for a
+  // job a worker reads.
+  void ReadHere(const Ticket& job);
+  void AwaitRead(const Ticket& job);
+  // A read ahead that is taken or discarded no longer counts against the
+  // bound; false when the job's read did not count (read when taken).
+  bool Uncount(Job& job);
+  // With mutex_ held: discards the job and those below it, their listings
+  // moved to freed.
+  void Release(const Ticket& job, std::vector<std::unique_ptr<Taken>>& freed);
   // True when the finished reads held fill the bound.
   bool Full() const;
 
@@ -119,15 +142,8 @@ class ReadAhead {
   std::atomic<std::size_t> done_names_{0};  // names those reads hold
   std::atomic<bool> paused_{false};         // a worker waits for room
   unsigned idle_ = 0;                       // workers waiting for work (mutex_)
-  // What is to be freed: a read, or a job with what it still holds.
-  struct Spent {
-    platform::FolderRead read;
-    Ticket job;
-  };
-  std::vector<Spent> trash_;     // to free (mutex_)
-  std::vector<Spent> recycled_;  // the walking thread's batch
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::vector<std::jthread> workers_;
 };
 
 }  // namespace vellorin::engine

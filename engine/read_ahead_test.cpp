@@ -12,6 +12,7 @@
 
 #include "engine/test_host.h"
 #include "platform/fake_file_system.h"
+#include "platform/fake_thread_start.h"
 
 namespace vellorin::engine {
 namespace {
@@ -173,6 +174,38 @@ TEST_F(ReadAheadTest, LinksAreReadOnlyWhenTaken) {
   }
   const std::vector<std::string> log = fs.ReadLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), Native("/t/d/")), 0);
+}
+
+// Workers the system refuses to start (a process limit) are done without:
+// every folder is still read, and with no worker at all on the walking thread.
+TEST_F(ReadAheadTest, WorkersThatCannotStartAreDoneWithout) {
+  for (const unsigned allowed : {0u, 1u}) {
+    SCOPED_TRACE(allowed);
+    GatedFileSystem tree;
+    tree.AddFile("/t/a/x/1.mp3", 1);
+    tree.AddFile("/t/b/2.mp3", 2);
+    tree.AddFolder("/t/c");
+    std::vector<std::string> walked;
+    {
+      ReadAhead reads(tree, nullptr, true, 4, {}, platform::LimitedThreadStart(allowed));
+      std::vector<ReadAhead::Ticket> pending{reads.Root(root)};
+      while (!pending.empty()) {
+        const ReadAhead::Ticket job = pending.back();
+        pending.pop_back();
+        ReadAhead::Taken taken = reads.Take(job);
+        EXPECT_TRUE(taken.read.error.ok()) << ReadAhead::Dir(job);
+        walked.push_back(ReadAhead::Dir(job));
+        pending.insert(pending.end(), taken.children.rbegin(), taken.children.rend());
+      }
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{root, Native("/t/a/"), Native("/t/a/x/"),
+                                                Native("/t/b/"), Native("/t/c/")}));
+    if (allowed == 0) {
+      for (const std::string& dir : walked) {
+        EXPECT_EQ(tree.ReaderOf(dir), std::this_thread::get_id()) << dir;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -82,7 +82,6 @@ void Walk::Fail(Error error) {
   pending_failure_ = std::move(error);
   pending_failure_folder_ = frame.folder;
   frame.phase = Phase::kDone;
-  reads_.Recycle(std::move(frame.read));
   frame.read = FolderRead{};
   reads_.Discard(frame.children);
 }
@@ -128,6 +127,90 @@ void Walk::Refuse(Error error) {
   Fail(std::move(error));
 }
 
+void Walk::GiveFailure(WalkEvent* event) {
+  *event = WalkEvent{WalkEvent::Kind::kFailure,
+                     pending_failure_folder_,
+                     std::string_view(pending_failure_folder_).substr(root_length_),
+                     {},
+                     0,
+                     std::move(pending_failure_)};
+  pending_failure_ = Error{};
+  last_kind_ = WalkEvent::Kind::kFailure;
+}
+
+bool Walk::NextName(Frame& frame, WalkEvent* event) {
+  if (frame.next_name == frame.read.names.size()) {
+    frame.phase = options_.mask ? Phase::kFiles : Phase::kSubfolders;
+    return false;
+  }
+  const platform::ListedName& name = frame.read.names[frame.next_name++];
+  if (name.kind == EntryKind::kUnknown) {
+    // A name whose kind cannot be had fails the folder, unless it ends in
+    // ".sys".
+    if (!EndsWithSys(frame.read.Name(name.name))) Fail(platform::ErrorFromCode(name.error));
+    return false;
+  }
+  if (name.kind != EntryKind::kDirectory) return false;
+  ++frame.subfolders;
+  Give(event, WalkEvent::Kind::kSubfolder, frame.folder, Prefix(frame), frame.read.Name(name.name),
+       0);
+  return true;
+}
+
+bool Walk::NextFile(Frame& frame, WalkEvent* event) {
+  if (frame.read.files_error) {
+    Fail(frame.read.files_error);
+    return false;
+  }
+  if (frame.next_file == frame.read.files.size()) {
+    frame.phase = Phase::kSubfolders;
+    return false;
+  }
+  const platform::ListedFile& file = frame.read.files[frame.next_file++];
+  if (file.error != 0) {
+    Fail(platform::ErrorFromCode(file.error));
+    return false;
+  }
+  pending_file_ = true;
+  pending_length_ = file.length;
+  Give(event, WalkEvent::Kind::kFile, frame.folder, Prefix(frame), frame.read.Name(file.name),
+       file.length);
+  event->mtime = file.mtime;
+  return true;
+}
+
+void Walk::NextSubfolder(Frame& frame) {
+  if (!frame.read.names.empty() || !frame.read.files.empty()) frame.read = FolderRead{};
+  if (!options_.recursive || frame.next_child == frame.children.size()) {
+    Pop();
+    return;
+  }
+  ReadAhead::Ticket job = std::move(frame.children[frame.next_child++]);
+  if (!job) return;  // a skipped subfolder
+  const bool in_link = frame.in_link || ReadAhead::ThroughLink(job);
+  if (!MayEnter(job, nullptr, in_link)) {
+    std::vector<ReadAhead::Ticket> skipped{std::move(job)};
+    reads_.Discard(skipped);
+    return;
+  }
+  ReadAhead::Taken taken;
+  try {
+    taken = reads_.Take(job);
+  } catch (const std::bad_alloc&) {
+    // The descent itself failed: this folder's walk ends here.
+    Fail(OutOfMemory());
+    return;
+  }
+  std::string path = ReadAhead::Dir(job);
+  job.reset();
+  if (!MayEnter(nullptr, &taken, in_link)) {
+    // Listed by the folder pass, never entered.
+    reads_.Discard(taken.children);
+    return;
+  }
+  Enter(std::move(path), std::move(taken), in_link);  // frame is no longer valid
+}
+
 bool Walk::Next(WalkEvent* event) {
   if (pending_file_) {
     AddFileLength(stack_.back().total, pending_length_);
@@ -135,98 +218,24 @@ bool Walk::Next(WalkEvent* event) {
   }
   for (;;) {
     if (pending_failure_) {
-      *event = WalkEvent{WalkEvent::Kind::kFailure,
-                         pending_failure_folder_,
-                         std::string_view(pending_failure_folder_).substr(root_length_),
-                         {},
-                         0,
-                         std::move(pending_failure_)};
-      pending_failure_ = Error{};
-      last_kind_ = WalkEvent::Kind::kFailure;
+      GiveFailure(event);
       return true;
     }
     if (stack_.empty() || options_.stop.stop_requested()) return false;
     Frame& frame = stack_.back();
-    const std::string_view prefix = std::string_view(frame.folder).substr(root_length_);
     switch (frame.phase) {
-      case Phase::kNames: {
-        if (frame.next_name == frame.read.names.size()) {
-          frame.phase = options_.mask ? Phase::kFiles : Phase::kSubfolders;
-          continue;
-        }
-        const platform::ListedName& name = frame.read.names[frame.next_name++];
-        if (name.kind == EntryKind::kUnknown) {
-          // A name whose kind cannot be had fails the folder, unless it ends
-          // in ".sys".
-          if (!EndsWithSys(frame.read.Name(name.name))) Fail(platform::ErrorFromCode(name.error));
-          continue;
-        }
-        if (name.kind != EntryKind::kDirectory) continue;
-        ++frame.subfolders;
-        Give(event, WalkEvent::Kind::kSubfolder, frame.folder, prefix, frame.read.Name(name.name),
-             0);
-        return true;
-      }
-      case Phase::kFiles: {
-        if (frame.read.files_error) {
-          Fail(frame.read.files_error);
-          continue;
-        }
-        if (frame.next_file == frame.read.files.size()) {
-          frame.phase = Phase::kSubfolders;
-          continue;
-        }
-        const platform::ListedFile& file = frame.read.files[frame.next_file++];
-        if (file.error != 0) {
-          Fail(platform::ErrorFromCode(file.error));
-          continue;
-        }
-        pending_file_ = true;
-        pending_length_ = file.length;
-        Give(event, WalkEvent::Kind::kFile, frame.folder, prefix, frame.read.Name(file.name),
-             file.length);
-        event->mtime = file.mtime;
-        return true;
-      }
-      case Phase::kSubfolders: {
-        if (!frame.read.names.empty() || !frame.read.files.empty()) {
-          reads_.Recycle(std::move(frame.read));
-          frame.read = FolderRead{};
-        }
-        if (!options_.recursive || frame.next_child == frame.children.size()) {
-          Pop();
-          continue;
-        }
-        ReadAhead::Ticket job = std::move(frame.children[frame.next_child++]);
-        if (!job) continue;  // a skipped subfolder
-        const bool in_link = frame.in_link || ReadAhead::ThroughLink(job);
-        if (!MayEnter(job, nullptr, in_link)) {
-          std::vector<ReadAhead::Ticket> skipped{std::move(job)};
-          reads_.Discard(skipped);
-          continue;
-        }
-        ReadAhead::Taken taken;
-        try {
-          taken = reads_.Take(job);
-        } catch (const std::bad_alloc&) {
-          // The descent itself failed: this folder's walk ends here.
-          Fail(OutOfMemory());
-          continue;
-        }
-        std::string path = ReadAhead::Dir(job);
-        reads_.Recycle(std::move(job));
-        if (!MayEnter(nullptr, &taken, in_link)) {
-          // Listed by the folder pass, never entered.
-          reads_.Discard(taken.children);
-          reads_.Recycle(std::move(taken.read));
-          continue;
-        }
-        Enter(std::move(path), std::move(taken), in_link);
-        continue;
-      }
+      case Phase::kNames:
+        if (NextName(frame, event)) return true;
+        break;
+      case Phase::kFiles:
+        if (NextFile(frame, event)) return true;
+        break;
+      case Phase::kSubfolders:
+        NextSubfolder(frame);
+        break;
       case Phase::kDone:
         Pop();
-        continue;
+        break;
     }
   }
 }

@@ -103,6 +103,19 @@ class Walk {
   void Fail(platform::Error error);
   // Finishes the top folder: its total goes to its parent.
   void Pop();
+  // The steps of Next, each on the top folder: true when *event was set.
+  // NextName and NextFile give the folder and file passes' next event;
+  // NextSubfolder enters the next subfolder, or pops the folder when none is
+  // left, and gives none.
+  bool NextName(Frame& frame, WalkEvent* event);
+  bool NextFile(Frame& frame, WalkEvent* event);
+  void NextSubfolder(Frame& frame);
+  // Sets *event to the pending failure.
+  void GiveFailure(WalkEvent* event);
+  // The part of the frame's folder below the root.
+  std::string_view Prefix(const Frame& frame) const {
+    return std::string_view(frame.folder).substr(root_length_);
+  }
   // Sets *event to a subfolder or file event.
   void Give(WalkEvent* event, WalkEvent::Kind kind, std::string_view folder,
             std::string_view prefix, std::string_view name, std::int64_t length);

@@ -228,20 +228,9 @@ Attributes FakeFileSystem::GetAttributes(const std::string& path) {
     attributes.error = node->attribute_error;
   } else {
     attributes.mtime = node->mtime;
-    if (node->is_folder) {
-      attributes.bits = kAttrDirectory;
-      attributes.id = DirId{1, node->inode};
-    }
+    attributes.directory = node->is_folder;
   }
   return attributes;
-}
-
-Length FakeFileSystem::GetLength(const std::string& path) {
-  std::lock_guard lock(mutex_);
-  const Node* node = Find(path);
-  if (!node) return Length{ErrorFromCode(ENOENT), 0};
-  if (node->length_error) return Length{node->length_error, 0};
-  return Length{{}, node->length};
 }
 
 bool FakeFileSystem::CanOpenForReading(const std::string& path) {

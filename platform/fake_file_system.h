@@ -67,7 +67,6 @@ class FakeFileSystem : public FileSystem {
                         const std::stop_token& stop) override;
   std::vector<DirId> EnclosingFolders(const std::string& dir) override;
   Attributes GetAttributes(const std::string& path) override;
-  Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override;
   std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override;

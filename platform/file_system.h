@@ -16,12 +16,6 @@ namespace vellorin::platform {
 
 class MaskList;
 
-// Attribute bits as the listing rule uses them.
-inline constexpr int kAttrReadOnly = 1;
-inline constexpr int kAttrHidden = 2;
-inline constexpr int kAttrSystem = 4;
-inline constexpr int kAttrDirectory = 16;
-
 // Identity of a directory, for telling a link back to an ancestor.
 struct DirId {
   std::uint64_t device = 0;
@@ -94,14 +88,8 @@ struct FolderRead {
 // link itself).
 struct Attributes {
   Error error;
-  int bits = 0;            // kAttr* bits
-  DirId id;                // valid when bits has kAttrDirectory
+  bool directory = false;
   std::int64_t mtime = 0;  // last modified, seconds since 1970 UTC
-};
-
-struct Length {
-  Error error;
-  std::int64_t bytes = 0;
 };
 
 // A file being written. Nothing reaches the target path until Commit()
@@ -158,9 +146,6 @@ class FileSystem {
   // Attributes of a path (links followed).
   virtual Attributes GetAttributes(const std::string& path) = 0;
 
-  // Length in bytes of a file (links followed; a dangling link: its own).
-  virtual Length GetLength(const std::string& path) = 0;
-
   // True when the file at path can be opened for reading. Never fails.
   virtual bool CanOpenForReading(const std::string& path) = 0;
 
@@ -168,11 +153,11 @@ class FileSystem {
   // The index is always a regular file in path's folder: on POSIX a link at
   // the name is replaced, never written through, and a FIFO, device or socket
   // there fails with kErrorNotRegularFile. When the folder takes no new file
-  // but an existing regular file can be written, it is rewritten in place on
-  // Commit() (POSIX: it must be readable too): its content is copied aside
-  // first (in the temporary folder, else in memory), room for the new content
-  // is reserved, and whatever fails on the way, the earlier content is put
-  // back. On failure returns null and sets *error.
+  // but an existing regular file can be read and written, it is left as it is
+  // until Commit() and rewritten in place then (see in_place_rewrite.h): its
+  // content is copied aside first (in the temporary folder, else in memory),
+  // room for the new content is reserved, and whatever fails on the way, the
+  // earlier content is put back. On failure returns null and sets *error.
   virtual std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) = 0;
 
   // A scratch file in folder (which ends in the separator). On failure

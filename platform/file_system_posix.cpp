@@ -146,7 +146,6 @@ class PosixFileSystem : public FileSystem {
                         const std::stop_token& stop) override;
   std::vector<DirId> EnclosingFolders(const std::string& dir) override;
   Attributes GetAttributes(const std::string& path) override;
-  Length GetLength(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override;
   std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override {
@@ -197,6 +196,105 @@ bool Searchable(int fd, const struct stat& folder) {
   return faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
 }
 
+// How the names of one folder are matched and typed while it is listed.
+struct ListingRules {
+  int fd;                // the open folder
+  bool trust_type;       // the listing's types stand for the attribute query
+  const MaskList* mask;  // null: no file pass
+  bool decode_names;     // names are decoded to UTF-8 to be matched
+};
+
+// What the listing learns of one name (not "." or ".."), its bytes added to
+// read's text; *matched counts the file-pass names.
+RawEntry ReadEntry(const ListingRules& rules, const struct dirent64& entry, FolderRead& read,
+                   std::size_t* matched) {
+  const char* name = entry.d_name;
+  const std::string_view name_view(name);
+  RawEntry raw{read.AddText(name_view), EntryKind::kNotDirectory, false, false, 0, 0, 0, {}};
+  struct stat st;
+  bool have_stat = false;
+  if (rules.trust_type && entry.d_type == DT_DIR) {
+    raw.kind = EntryKind::kDirectory;
+  } else if (!rules.trust_type || entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
+    // The listing does not say where a link leads, and some file systems
+    // give no type at all: ask, on the open folder, without a path. In a
+    // folder that cannot be searched this fails for every name.
+    raw.error = StatFollowing(rules.fd, name, &st);
+    if (raw.error != 0) {
+      raw.kind = EntryKind::kUnknown;
+    } else {
+      raw.kind = S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kNotDirectory;
+      have_stat = true;
+      if (raw.kind == EntryKind::kDirectory && entry.d_type != DT_DIR) {
+        struct stat own;
+        raw.through_link =
+            fstatat(rules.fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+        raw.target = IdOf(st);
+      }
+    }
+  }
+  if (rules.mask && raw.kind != EntryKind::kDirectory &&
+      rules.mask->Matches(rules.decode_names ? std::string_view(NativeToDisplay(name_view))
+                                             : name_view)) {
+    raw.matched = true;
+    ++*matched;
+    if (raw.kind != EntryKind::kUnknown) {
+      if (!have_stat) raw.error = StatFollowing(rules.fd, name, &st);
+      if (raw.error == 0) {
+        raw.length_bytes = static_cast<std::int64_t>(st.st_size);
+        raw.mtime = static_cast<std::int64_t>(st.st_mtime);
+      }
+    }
+  }
+  return raw;
+}
+
+// Lists every name of the open folder into entries, their bytes into read's
+// text; returns the number of file-pass names. A failure sets read.error; a
+// stop ends the listing early.
+std::size_t ListEntries(const ListingRules& rules, const std::stop_token& stop, FolderRead& read,
+                        std::vector<RawEntry>& entries) {
+  // The raw records are read straight into a buffer each thread keeps: a
+  // directory stream would allocate one for every folder.
+  constexpr std::size_t kRecordBuffer = 32 * 1024;
+  thread_local const std::unique_ptr<char[]> records(new char[kRecordBuffer]);
+  std::size_t matched = 0;
+  for (;;) {
+    if (stop.stop_requested()) return matched;
+    const ssize_t got = getdents64(rules.fd, records.get(), kRecordBuffer);
+    if (got < 0) read.error = ErrorFromCode(errno);
+    if (got <= 0) return matched;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(records.get() + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      entries.push_back(ReadEntry(rules, *entry, read, &matched));
+    }
+  }
+}
+
+// Fills both passes of read from the entries, in the listing order.
+void PutInOrder(const std::vector<RawEntry>& entries, std::size_t matched, FolderRead& read) {
+  thread_local std::vector<std::string_view> views;
+  views.clear();
+  views.reserve(entries.size());
+  for (const RawEntry& raw : entries) views.push_back(read.Name(raw.name));
+  const std::vector<std::uint32_t> order = SortedOrder(views);
+  read.names.reserve(entries.size());
+  read.files.reserve(matched);
+  for (std::uint32_t index : order) {
+    const RawEntry& raw = entries[index];
+    if (raw.matched) {
+      read.files.push_back(ListedFile{raw.name, raw.error, raw.error == 0 ? raw.length_bytes : 0,
+                                      raw.error == 0 ? raw.mtime : 0});
+    }
+    read.names.push_back(ListedName{raw.name, raw.kind, raw.through_link,
+                                    raw.kind == EntryKind::kUnknown ? raw.error : 0, raw.target});
+  }
+  LetGoIfLarge(views);
+}
+
 FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const MaskList* mask,
                                        const std::stop_token& stop) {
   FolderRead read;
@@ -212,15 +310,9 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const MaskList* m
     return read;
   }
   read.self = IdOf(st);
-  const bool trust_type = Searchable(fd, st);
-
   // Masks are UTF-8: in another codeset the names are decoded to match them.
-  const bool decode_names = mask && !CodesetIsUtf8(CurrentCodeset());
+  const ListingRules rules{fd, Searchable(fd, st), mask, mask && !CodesetIsUtf8(CurrentCodeset())};
 
-  // The raw records are read straight into a buffer each thread keeps: a
-  // directory stream would allocate one for every folder.
-  constexpr std::size_t kRecordBuffer = 32 * 1024;
-  thread_local const std::unique_ptr<char[]> records(new char[kRecordBuffer]);
   thread_local std::vector<RawEntry> entries;
   entries.clear();
   // The names gather in a buffer each thread keeps; the read gets one block
@@ -228,89 +320,16 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const MaskList* m
   thread_local std::string names_buffer;
   read.text.swap(names_buffer);
   read.text.clear();
-  std::size_t matched = 0;
-  for (;;) {
-    if (stop.stop_requested()) return read;
-    const ssize_t got = getdents64(fd, records.get(), kRecordBuffer);
-    if (got < 0) {
-      read.error = ErrorFromCode(errno);
-      return read;
-    }
-    if (got == 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(records.get() + at);
-      at += entry->d_reclen;
-      const char* name = entry->d_name;
-      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-      const std::string_view name_view(name);
-
-      RawEntry raw{read.AddText(name_view), EntryKind::kNotDirectory, false, false, 0, 0, 0, {}};
-      bool have_stat = false;
-      if (trust_type && entry->d_type == DT_DIR) {
-        raw.kind = EntryKind::kDirectory;
-      } else if (!trust_type || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-        // The listing does not say where a link leads, and some file systems
-        // give no type at all: ask, on the open folder, without a path. In a
-        // folder that cannot be searched this fails for every name.
-        raw.error = StatFollowing(fd, name, &st);
-        if (raw.error != 0) {
-          raw.kind = EntryKind::kUnknown;
-        } else {
-          raw.kind = S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kNotDirectory;
-          have_stat = true;
-          if (raw.kind == EntryKind::kDirectory && entry->d_type != DT_DIR) {
-            struct stat own;
-            raw.through_link =
-                fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
-            raw.target = IdOf(st);
-          }
-        }
-      }
-      if (mask && raw.kind != EntryKind::kDirectory &&
-          mask->Matches(decode_names ? std::string_view(NativeToDisplay(name_view)) : name_view)) {
-        raw.matched = true;
-        ++matched;
-        if (raw.kind != EntryKind::kUnknown) {
-          if (!have_stat) raw.error = StatFollowing(fd, name, &st);
-          if (raw.error == 0) {
-            raw.length_bytes = static_cast<std::int64_t>(st.st_size);
-            raw.mtime = static_cast<std::int64_t>(st.st_mtime);
-          }
-        }
-      }
-      entries.push_back(raw);
-    }
-  }
-
+  const std::size_t matched = ListEntries(rules, stop, read, entries);
   names_buffer.swap(read.text);
-  read.text.assign(names_buffer);
-  if (names_buffer.capacity() > kKeptBuffer) std::string().swap(names_buffer);
   // Sorting and copying out the names of a big folder take a while too: a
-  // read stopped by then skips them.
-  if (stop.stop_requested()) {
-    LetGoIfLarge(entries);
-    return read;
+  // read that failed or was stopped by then skips them.
+  if (!read.error && !stop.stop_requested()) {
+    read.text.assign(names_buffer);
+    PutInOrder(entries, matched, read);
   }
-
-  thread_local std::vector<std::string_view> views;
-  views.clear();
-  views.reserve(entries.size());
-  for (const RawEntry& raw : entries) views.push_back(read.Name(raw.name));
-  const std::vector<std::uint32_t> order = SortedOrder(views);
-
-  read.names.reserve(entries.size());
-  read.files.reserve(matched);
-  for (std::uint32_t index : order) {
-    const RawEntry& raw = entries[index];
-    if (raw.matched) {
-      read.files.push_back(ListedFile{raw.name, raw.error, raw.error == 0 ? raw.length_bytes : 0,
-                                      raw.error == 0 ? raw.mtime : 0});
-    }
-    read.names.push_back(ListedName{raw.name, raw.kind, raw.through_link,
-                                    raw.kind == EntryKind::kUnknown ? raw.error : 0, raw.target});
-  }
+  if (names_buffer.capacity() > kKeptBuffer) std::string().swap(names_buffer);
   LetGoIfLarge(entries);
-  LetGoIfLarge(views);
   return read;
 }
 
@@ -366,24 +385,8 @@ Attributes PosixFileSystem::GetAttributes(const std::string& path) {
     return attributes;
   }
   attributes.mtime = static_cast<std::int64_t>(st.st_mtime);
-  if (S_ISDIR(st.st_mode)) {
-    attributes.bits |= kAttrDirectory;
-    attributes.id = IdOf(st);
-  }
-  if ((st.st_mode & 0222) == 0) attributes.bits |= kAttrReadOnly;
-  std::size_t end = path.size();
-  while (end > 1 && path[end - 1] == '/') --end;
-  const std::size_t slash = path.rfind('/', end - 1);
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  if (start < end && path[start] == '.') attributes.bits |= kAttrHidden;
+  attributes.directory = S_ISDIR(st.st_mode);
   return attributes;
-}
-
-Length PosixFileSystem::GetLength(const std::string& path) {
-  struct stat st;
-  if (const int error = StatFollowing(AT_FDCWD, path.c_str(), &st))
-    return Length{ErrorFromCode(error), 0};
-  return Length{{}, static_cast<std::int64_t>(st.st_size)};
 }
 
 bool PosixFileSystem::CanOpenForReading(const std::string& path) {

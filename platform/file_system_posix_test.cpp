@@ -223,31 +223,18 @@ TEST(RealFolderCodesetTest, MatchesNamesDecodedFromTheLocaleCodeset) {
 
 TEST_F(RealFolderTest, AttributesFollowLinks) {
   FileSystem& fs = RealFileSystem();
-  ASSERT_EQ(chmod(tree_.Path("c.txt").c_str(), 0444), 0);
   struct Case {
     std::string path;
-    int bits;
+    bool directory;
   };
-  for (const Case& c :
-       {Case{"Sub", kAttrDirectory}, Case{"dirlink", kAttrDirectory}, Case{"Sub/", kAttrDirectory},
-        Case{".git/", kAttrDirectory | kAttrHidden}, Case{"b.mp3", 0},
-        Case{".hidden.mp3", kAttrHidden}, Case{"c.txt", kAttrReadOnly}, Case{"dangling.mp3", 0},
-        Case{"loop.mp3", 0}, Case{"pipe.mp3", 0}}) {
+  for (const Case& c : {Case{"Sub", true}, Case{"dirlink", true}, Case{"Sub/", true},
+                        Case{".git/", true}, Case{"b.mp3", false}, Case{"dangling.mp3", false},
+                        Case{"loop.mp3", false}, Case{"pipe.mp3", false}}) {
     const Attributes attributes = fs.GetAttributes(tree_.Path(c.path));
     EXPECT_FALSE(attributes.error) << c.path;
-    EXPECT_EQ(attributes.bits, c.bits) << c.path;
+    EXPECT_EQ(attributes.directory, c.directory) << c.path;
   }
-  EXPECT_EQ(fs.GetAttributes(tree_.Path("dirlink")).id, IdOfPath(tree_.Path("Sub")));
   EXPECT_EQ(fs.GetAttributes(tree_.Path("missing")).error.number, ENOENT);
-}
-
-TEST_F(RealFolderTest, LengthsAreSixtyFourBitAndFollowLinks) {
-  FileSystem& fs = RealFileSystem();
-  EXPECT_EQ(fs.GetLength(tree_.Path("big.mp3")).bytes, kBig);
-  EXPECT_EQ(fs.GetLength(tree_.Path("link.mp3")).bytes, 5);
-  EXPECT_EQ(fs.GetLength(tree_.Path("dangling.mp3")).bytes, 7);
-  EXPECT_FALSE(fs.GetLength(tree_.Path("dangling.mp3")).error);
-  EXPECT_EQ(fs.GetLength(tree_.Path("missing")).error.number, ENOENT);
 }
 
 TEST_F(RealFolderTest, CanOpenForReadingFilesOnly) {

@@ -10,7 +10,10 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/file_system_win.h"
+#include "platform/in_place_rewrite.h"
 #include "platform/mask.h"
+#include "platform/scratch_file.h"
 #include "platform/wide_text_win.h"
 
 namespace vellorin::platform {
@@ -97,6 +100,11 @@ std::int64_t UnixSeconds(const FILETIME& t) {
   return static_cast<std::int64_t>(ticks / 10000000u) - kEpochOffset;
 }
 
+struct Length {
+  Error error;
+  std::int64_t bytes = 0;
+};
+
 // The length of the file a path leads to; for a link that leads nowhere, the
 // length the listing gave for the link itself.
 Length QueryLength(const std::wstring& path) {
@@ -147,10 +155,108 @@ Error WriteAll(HANDLE file, std::string_view bytes) {
   return {};
 }
 
+int LastCode() { return static_cast<int>(GetLastError()); }
+
+// A synchronous handle's read or write at an offset, not at its position.
+OVERLAPPED At(std::int64_t offset) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset);
+  where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  return where;
+}
+
+DWORD Chunk(std::size_t size) { return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)); }
+
+bool refuse_new_files = false;
+std::int64_t in_place_write_limit = -1;
+
+// The test hook's failure: the write that would carry the rewrites in place
+// past the limit is cut to what fits, then fails as on a full disk.
+int CutAtWriteLimit(std::string_view* bytes) {
+  if (in_place_write_limit < 0) return 0;
+  const auto size = static_cast<std::int64_t>(bytes->size());
+  if (size <= in_place_write_limit) {
+    in_place_write_limit -= size;
+    return 0;
+  }
+  bytes->remove_suffix(static_cast<std::size_t>(size - in_place_write_limit));
+  in_place_write_limit = -1;
+  return ERROR_DISK_FULL;
+}
+
+// The existing index as a rewrite in place sees it.
+class WindowsRewrittenFile : public RewrittenFile {
+ public:
+  explicit WindowsRewrittenFile(HANDLE file) : file_(file) {}
+
+  int GetLength(std::int64_t* length) override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file_, &size)) return LastCode();
+    *length = size.QuadPart;
+    return 0;
+  }
+
+  int ReadAt(std::int64_t at, std::string* piece) override {
+    for (std::size_t done = 0; done < piece->size();) {
+      OVERLAPPED where = At(at + std::int64_t(done));
+      DWORD got = 0;
+      if (!ReadFile(file_, piece->data() + done, Chunk(piece->size() - done), &got, &where)) {
+        return LastCode();
+      }
+      if (got == 0) return ERROR_HANDLE_EOF;  // the file was cut meanwhile
+      done += got;
+    }
+    return 0;
+  }
+
+  int WriteAt(std::int64_t at, std::string_view bytes) override {
+    const int cut = CutAtWriteLimit(&bytes);
+    while (!bytes.empty()) {
+      OVERLAPPED where = At(at);
+      DWORD written = 0;
+      if (!WriteFile(file_, bytes.data(), Chunk(bytes.size()), &written, &where)) return LastCode();
+      if (written == 0) return ERROR_WRITE_FAULT;
+      bytes.remove_prefix(written);
+      at += written;
+    }
+    return cut;
+  }
+
+  // Allocates the room without lengthening the file. An allocation below the
+  // file's length would cut it, so only a longer file is reserved.
+  int Reserve(std::int64_t length) override {
+    std::int64_t current = 0;
+    if (const int code = GetLength(&current)) return code;
+    if (length <= current) return 0;
+    FILE_ALLOCATION_INFO info{};
+    info.AllocationSize.QuadPart = length;
+    if (SetFileInformationByHandle(file_, FileAllocationInfo, &info, sizeof info)) return 0;
+    const int code = LastCode();
+    // Wine, for one, has no allocation of its own.
+    return code == ERROR_CALL_NOT_IMPLEMENTED || code == ERROR_INVALID_PARAMETER ||
+                   code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION
+               ? 0
+               : code;
+  }
+
+  int SetLength(std::int64_t length) override {
+    FILE_END_OF_FILE_INFO info{};
+    info.EndOfFile.QuadPart = length;
+    return SetFileInformationByHandle(file_, FileEndOfFileInfo, &info, sizeof info) ? 0
+                                                                                    : LastCode();
+  }
+
+  int Flush() override { return FlushFileBuffers(file_) ? 0 : LastCode(); }
+
+ private:
+  HANDLE file_;
+};
+
 class WindowsOutputFile : public OutputFile {
  public:
-  // temp empty: writing in place into target. target_attributes:
-  // INVALID_FILE_ATTRIBUTES when there is no file to replace.
+  // temp empty: the existing target rewritten in place on commit (its handle
+  // open for reading too). target_attributes: INVALID_FILE_ATTRIBUTES when
+  // there is no file to replace.
   WindowsOutputFile(HANDLE file, std::wstring target, std::wstring temp, DWORD target_attributes)
       : file_(file),
         target_(std::move(target)),
@@ -164,11 +270,13 @@ class WindowsOutputFile : public OutputFile {
 
   Error Write(std::string_view bytes) override {
     buffer_.append(bytes);
-    return buffer_.size() >= kBufferSize ? Flush() : Error{};
+    // In place, everything waits in memory for the commit: nothing of the
+    // earlier index is touched before.
+    return !in_place() && buffer_.size() >= kBufferSize ? Flush() : Error{};
   }
 
   Error Sync() override {
-    if (synced_) return {};
+    if (in_place() || synced_) return {};
     if (Error e = Flush()) return e;
     if (!FlushFileBuffers(file_.get())) return LastError();
     synced_ = true;
@@ -176,12 +284,9 @@ class WindowsOutputFile : public OutputFile {
   }
 
   Error Commit() override {
+    if (in_place()) return CommitInPlace();
     if (Error e = Sync()) return e;
     CloseHandle(file_.release());
-    if (temp_.empty()) {
-      committed_ = true;
-      return {};
-    }
     // The temporary file was hidden while it was written; the index is not.
     SetFileAttributesW(temp_.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (target_attributes_ == INVALID_FILE_ATTRIBUTES) {
@@ -201,6 +306,18 @@ class WindowsOutputFile : public OutputFile {
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 16;
+
+  bool in_place() const { return temp_.empty(); }
+
+  Error CommitInPlace() {
+    WindowsRewrittenFile file(file_.get());
+    if (const int code = RewriteInPlace(file, buffer_, OpenScratchWherever(RealFileSystem(), ""))) {
+      return ErrorFromCode(code);
+    }
+    CloseHandle(file_.release());
+    committed_ = true;
+    return {};
+  }
 
   Error Flush() {
     if (Error error = WriteAll(file_.get(), buffer_)) return error;
@@ -334,12 +451,12 @@ class WindowsFileSystem : public FileSystem {
     }
     const DWORD attributes = data.dwFileAttributes;
     result.mtime = UnixSeconds(data.ftLastWriteTime);
-    result.bits = static_cast<int>(attributes & (kRuleBits | FILE_ATTRIBUTE_READONLY));
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) QueryId(wide, &result.id, &result.error);
+    result.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A folder without an identity cannot be walked: it fails here already.
+    DirId id;
+    if (result.directory) QueryId(wide, &id, &result.error);
     return result;
   }
-
-  Length GetLength(const std::string& path) override { return QueryLength(ToWinPath(path)); }
 
   bool CanOpenForReading(const std::string& path) override {
     Handle h(CreateFileW(ToParsedWinPath(path).c_str(), GENERIC_READ,
@@ -373,16 +490,19 @@ class WindowsFileSystem : public FileSystem {
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::wstring temp = TempPathIn(FolderOf(target));
-      HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_HIDDEN, nullptr);
+      HANDLE h = refuse_new_files ? (SetLastError(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE)
+                                  : CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                FILE_ATTRIBUTE_HIDDEN, nullptr);
       if (h != INVALID_HANDLE_VALUE)
         return std::make_unique<WindowsOutputFile>(h, target, std::move(temp), target_attributes);
       const DWORD code = GetLastError();
       if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
       if (!exists) break;
-      // The folder takes no new file: the existing one is written in place.
-      HANDLE in_place = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      // The folder takes no new file: the existing one is rewritten in place
+      // on commit, and left as it is until then. It is read too, to be
+      // copied aside first.
+      HANDLE in_place = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (in_place == INVALID_HANDLE_VALUE) break;
       return std::make_unique<WindowsOutputFile>(in_place, target, std::wstring(),
                                                  target_attributes);
@@ -436,6 +556,10 @@ class WindowsFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+void RefuseNewFilesBesideOutput(bool refuse) { refuse_new_files = refuse; }
+
+void FailInPlaceWriteAfter(std::int64_t bytes) { in_place_write_limit = bytes; }
 
 FileSystem& RealFileSystem() {
   static WindowsFileSystem fs;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/file_system_win.h"
 #include "platform/mask.h"
 #include "platform/test_scratch.h"
 #include "platform/wide_text_win.h"
@@ -89,14 +90,16 @@ class WinFolder : public ::testing::Test {
   }
 
   std::string Content(const std::string& name) const {
-    HANDLE h = CreateFileW(ToWinPath(Path(name)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    // Shared for writing: an output file may hold it open.
+    HANDLE h = CreateFileW(ToWinPath(Path(name)).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string out(4096, '\0');
+    std::string out, piece(1 << 16, '\0');
     DWORD got = 0;
-    ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &got, nullptr);
+    while (ReadFile(h, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr) && got > 0) {
+      out.append(piece, 0, got);
+    }
     CloseHandle(h);
-    out.resize(got);
     return out;
   }
 
@@ -237,7 +240,6 @@ TEST_F(WinFolder, NamesComeBackExactly) {
   EXPECT_EQ(FolderPassNames(read, EntryKind::kDirectory), Names{"folder."});
   EXPECT_EQ(FolderPassNames(read, EntryKind::kNotDirectory), Names(names.begin(), names.end()));
   for (const auto& file : read.files) EXPECT_EQ(file.length, 3) << read.Name(file.name);
-  for (const auto& name : names) EXPECT_EQ(fs_.GetLength(Path(name)).bytes, 3) << name;
   EXPECT_TRUE(fs_.ReadFolder(Path("folder.\\"), nullptr).error.ok());
 }
 
@@ -260,7 +262,6 @@ TEST_F(WinFolder, LengthsAreSixtyFourBit) {
   const FolderRead read = fs_.ReadFolder(root_, &mask);
   ASSERT_EQ(read.files.size(), 1u);
   EXPECT_EQ(read.files[0].length, five_gib);
-  EXPECT_EQ(fs_.GetLength(Path("big.bin")).bytes, five_gib);
 }
 
 TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
@@ -274,8 +275,7 @@ TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
   EXPECT_NE(one.self, two.self);
   const Attributes attributes = fs_.GetAttributes(Path("one"));
   ASSERT_TRUE(attributes.error.ok());
-  EXPECT_EQ(attributes.bits & kAttrDirectory, kAttrDirectory);
-  EXPECT_EQ(attributes.id, one.self);
+  EXPECT_TRUE(attributes.directory);
 }
 
 // The folders a folder lies in are known by identity, from the drive down,
@@ -285,10 +285,11 @@ TEST_F(WinFolder, EnclosingFoldersRunFromTheDriveDown) {
   MakeDir("a\\b");
   MakeDir("c");
   const std::vector<DirId> ids = fs_.EnclosingFolders(Path("a\\b\\"));
-  const auto has = [&](const std::string& path) {
-    const Attributes attributes = fs_.GetAttributes(path);
-    EXPECT_TRUE(attributes.error.ok()) << path;
-    return std::find(ids.begin(), ids.end(), attributes.id) != ids.end();
+  const auto has = [&](std::string path) {
+    if (path.back() != '\\') path += '\\';
+    const FolderRead read = fs_.ReadFolder(path, nullptr);
+    EXPECT_TRUE(read.error.ok()) << path;
+    return std::find(ids.begin(), ids.end(), read.self) != ids.end();
   };
   for (const std::string& path : {Path("a\\b"), Path("a"), root_, root_.substr(0, 3)}) {
     EXPECT_TRUE(has(path)) << path;
@@ -317,26 +318,13 @@ TEST_F(WinFolder, ScratchFileInAnyFolderReadsBackAndLeavesNothing) {
   EXPECT_TRUE(read.names.empty());
 }
 
-TEST_F(WinFolder, AttributesReportTheRuleBits) {
+TEST_F(WinFolder, AttributesSayWhetherAPathIsAFolder) {
   MakeFile("hs.txt", "", kH | kS);
-  MakeFile("r.txt", "", kR);
   MakeDir("hidden-sub", kH);
-  EXPECT_EQ(fs_.GetAttributes(Path("hs.txt")).bits, kAttrHidden | kAttrSystem);
-  EXPECT_EQ(fs_.GetAttributes(Path("r.txt")).bits, kAttrReadOnly);
-  EXPECT_EQ(fs_.GetAttributes(Path("hidden-sub")).bits, kAttrHidden | kAttrDirectory);
+  EXPECT_FALSE(fs_.GetAttributes(Path("hs.txt")).directory);
+  EXPECT_TRUE(fs_.GetAttributes(Path("hidden-sub")).directory);
   const Attributes missing = fs_.GetAttributes(Path("missing"));
   EXPECT_EQ(missing.error.number, ERROR_FILE_NOT_FOUND);
-}
-
-TEST_F(WinFolder, AttributesReportAllThreeRuleBitsOfOneFile) {
-  MakeFile("hrs.txt", "", kH | kR | kS);
-  const DWORD kept = GetFileAttributesW(ToWinPath(Path("hrs.txt")).c_str());
-  if ((kept & (kH | kS)) != (kH | kS)) {
-    GTEST_SKIP() << "Wine kept no hidden or system bit on a read-only file: it stores them in the "
-                    "extended attribute user.DOSATTRIB, which only root may write on a read-only "
-                    "file";
-  }
-  EXPECT_EQ(fs_.GetAttributes(Path("hrs.txt")).bits, kAttrHidden | kAttrReadOnly | kAttrSystem);
 }
 
 TEST_F(WinFolder, FailuresCarryTheSystemNumberAndARussianDescription) {
@@ -355,7 +343,6 @@ TEST_F(WinFolder, FailuresCarryTheSystemNumberAndARussianDescription) {
     EXPECT_EQ(read.error.description, c.description) << c.dir;
   }
   EXPECT_FALSE(fs_.ReadFolder(Path("file.txt\\"), nullptr).error.ok());
-  EXPECT_FALSE(fs_.GetLength(Path("missing.txt")).error.ok());
 }
 
 TEST_F(WinFolder, DeepFoldersPastMaxPathStayReachable) {
@@ -450,6 +437,96 @@ TEST_F(WinOutput, CanOpenForReadingOnlyFiles) {
   EXPECT_TRUE(fs_.CanOpenForReading(Path("a.txt")));
   EXPECT_FALSE(fs_.CanOpenForReading(Path("dir")));
   EXPECT_FALSE(fs_.CanOpenForReading(Path("missing.txt")));
+}
+
+// A folder that refuses the temporary file: the existing index is rewritten
+// in place, and until the commit nothing of it changes.
+class WinInPlace : public WinOutput {
+ protected:
+  void SetUp() override {
+    WinOutput::SetUp();
+    RefuseNewFilesBesideOutput(true);
+  }
+  void TearDown() override {
+    RefuseNewFilesBesideOutput(false);
+    FailInPlaceWriteAfter(-1);
+    WinOutput::TearDown();
+  }
+
+  static std::string Lines(char letter, std::size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i) text += letter + std::to_string(i) + "\r\n";
+    text.resize(size);
+    return text;
+  }
+};
+
+// Written, made durable, then abandoned (a stop, a declined run): the
+// earlier index is untouched at every step.
+TEST_F(WinInPlace, NothingChangesBeforeTheCommit) {
+  const std::string earlier = Lines('e', 100000);
+  MakeFile("index.txt", earlier);
+  {
+    Error error;
+    auto out = fs_.OpenForOutput(Path("index.txt"), &error);
+    ASSERT_NE(out, nullptr) << error.description;
+    EXPECT_TRUE(Content("index.txt") == earlier) << "after the open";
+    ASSERT_TRUE(out->Write(Lines('n', 300000)).ok());
+    ASSERT_TRUE(out->Sync().ok());
+    EXPECT_TRUE(Content("index.txt") == earlier) << "after the writes";
+  }
+  EXPECT_TRUE(Content("index.txt") == earlier) << "abandoned";
+  EXPECT_EQ(AllNames(), Names{"index.txt"});
+}
+
+// The committed file holds the new index alone, whether shorter or longer
+// than the earlier one, and keeps its attributes.
+TEST_F(WinInPlace, CommitLeavesTheNewIndexAlone) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{500}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    SetFileAttributesW(ToWinPath(Path("index.txt")).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(ToWinPath(Path("index.txt")).c_str());
+    MakeFile("index.txt", Lines('e', 100000), kH);
+    const std::string content = Lines('n', size);
+    Error error;
+    auto out = fs_.OpenForOutput(Path("index.txt"), &error);
+    ASSERT_NE(out, nullptr) << error.description;
+    ASSERT_TRUE(out->Write(content).ok());
+    const Error commit = out->Commit();
+    ASSERT_TRUE(commit.ok()) << commit.description;
+    out.reset();
+    EXPECT_TRUE(Content("index.txt") == content) << Content("index.txt").size();
+    EXPECT_NE(GetFileAttributesW(ToWinPath(Path("index.txt")).c_str()) & kH, 0u);
+    EXPECT_EQ(AllNames(), Names{"index.txt"});
+  }
+}
+
+// A commit whose writing fails: at the first byte, and part of the way,
+// after the first piece of the earlier index has been overwritten. The
+// earlier index is put back byte for byte, with its length; the new one is
+// longer, so that the reservation has lengthened the file too.
+TEST_F(WinInPlace, FailedCommitLeavesTheEarlierIndex) {
+  const std::string earlier = Lines('e', 3 << 20);
+  for (const std::int64_t fails_after : {std::int64_t{0}, std::int64_t{(1 << 20) + 1000}}) {
+    SCOPED_TRACE(fails_after);
+    SetFileAttributesW(ToWinPath(Path("index.txt")).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(ToWinPath(Path("index.txt")).c_str());
+    MakeFile("index.txt", earlier);
+    Error error, commit;
+    {
+      auto out = fs_.OpenForOutput(Path("index.txt"), &error);
+      FailInPlaceWriteAfter(fails_after);
+      if (out) {
+        EXPECT_TRUE(out->Write(Lines('n', 4 << 20)).ok());
+        commit = out->Commit();
+      }
+      FailInPlaceWriteAfter(-1);
+    }
+    ASSERT_FALSE(error) << error.description;
+    EXPECT_EQ(commit.number, ERROR_DISK_FULL) << commit.description;
+    EXPECT_TRUE(Content("index.txt") == earlier) << Content("index.txt").size();
+    EXPECT_EQ(AllNames(), Names{"index.txt"});
+  }
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <random>
 
+#include "platform/in_place_rewrite.h"
 #include "platform/scratch_file.h"
 #include "platform/temporary_registry_posix.h"
 
@@ -55,6 +55,56 @@ class Fd {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
   }
+
+ private:
+  int fd_;
+};
+
+// The existing file as a rewrite in place sees it.
+class PosixRewrittenFile : public RewrittenFile {
+ public:
+  explicit PosixRewrittenFile(int fd) : fd_(fd) {}
+
+  int GetLength(std::int64_t* length) override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return errno;
+    *length = st.st_size;
+    return 0;
+  }
+
+  int ReadAt(std::int64_t at, std::string* piece) override {
+    for (std::size_t done = 0; done < piece->size();) {
+      const ssize_t n =
+          pread(fd_, piece->data() + done, piece->size() - done, off_t(at) + off_t(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : EIO;  // the file was cut meanwhile
+      done += std::size_t(n);
+    }
+    return 0;
+  }
+
+  int WriteAt(std::int64_t at, std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = pwrite(fd_, bytes.data(), bytes.size(), off_t(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return EIO;
+      bytes.remove_prefix(std::size_t(n));
+      at += n;
+    }
+    return 0;
+  }
+
+  int Reserve(std::int64_t length) override {
+    const int code = posix_fallocate(fd_, 0, off_t(length));
+    return code == EOPNOTSUPP || code == EINVAL ? 0 : code;
+  }
+
+  int SetLength(std::int64_t length) override {
+    return ftruncate(fd_, off_t(length)) == 0 ? 0 : errno;
+  }
+
+  int Flush() override { return fsync(fd_) == 0 ? 0 : errno; }
 
  private:
   int fd_;
@@ -129,83 +179,15 @@ class PosixOutputFile : public OutputFile {
 
  private:
   static constexpr std::size_t kBufferSize = 256 * 1024;
-  static constexpr std::size_t kCopyPiece = 1 << 20;
-
-  // Rewrites the existing file with everything buffered: room for it is
-  // reserved, so that a full disk is found before anything is overwritten,
-  // then it is written and cut to length. The earlier content is copied aside
-  // first, and whatever fails on the way, it is put back.
+  // Rewrites the existing file with everything buffered.
   Error CommitInPlace() {
-    struct stat st;
-    if (fstat(fd_.get(), &st) != 0) return Fail(errno);
-    const off_t earlier_length = st.st_size;
-    std::unique_ptr<ScratchFile> earlier;
-    if (const int code = CopyEarlier(earlier_length, &earlier)) return Fail(code);
-    Error error;
-    if (const int code = posix_fallocate(fd_.get(), 0, off_t(buffer_.size()))) {
-      if (code != EOPNOTSUPP && code != EINVAL) error = Fail(code);
-    }
-    if (!error) error = Flush();
-    // How much of the earlier content may have changed: what was written
-    // over, or all of it once the file is cut shorter.
-    off_t changed = std::min(written_, earlier_length);
-    if (!error) {
-      changed = earlier_length;
-      if (ftruncate(fd_.get(), written_) != 0) error = Fail(errno);
-    }
-    if (!error && fsync(fd_.get()) != 0) error = Fail(errno);
-    if (error) {
-      PutBack(*earlier, changed, earlier_length);
-      return error;
+    PosixRewrittenFile file(fd_.get());
+    if (const int code = RewriteInPlace(file, buffer_, OpenScratchWherever(RealFileSystem(), ""))) {
+      return Fail(code);
     }
     if (close(fd_.Release()) != 0) return Fail(errno);
     committed_ = true;
     return {};
-  }
-
-  // Copies the file's first length bytes into a scratch file in the temporary
-  // folder, else into memory. Returns 0 or the code of the failure.
-  int CopyEarlier(off_t length, std::unique_ptr<ScratchFile>* earlier) {
-    std::string piece;
-    for (const bool in_memory : {false, true}) {
-      *earlier = in_memory ? MemoryScratch() : OpenScratchWherever(RealFileSystem(), "");
-      bool copied = true;
-      for (off_t at = 0; copied && at < length;) {
-        piece.resize(std::min<std::size_t>(kCopyPiece, std::size_t(length - at)));
-        const ssize_t n = pread(fd_.get(), piece.data(), piece.size(), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;  // read failed, or the file was cut meanwhile
-        piece.resize(std::size_t(n));
-        copied = !(*earlier)->Write(piece);
-        at += n;
-      }
-      if (copied) return 0;
-    }
-    return kErrorOutOfMemory;
-  }
-
-  // Writes the first `changed` bytes of the earlier content back and gives
-  // the file its earlier length again, as far as the disk lets it.
-  void PutBack(ScratchFile& earlier, off_t changed, off_t length) {
-    std::string piece;
-    bool ok = !earlier.Rewind();
-    for (off_t at = 0; ok && at < changed; at += off_t(piece.size())) {
-      ok = !earlier.Read(&piece, std::min<std::size_t>(kCopyPiece, std::size_t(changed - at))) &&
-           !piece.empty() && WriteAt(piece, at);
-    }
-    if (ftruncate(fd_.get(), length) == 0) fsync(fd_.get());
-  }
-
-  // Writes all of bytes at offset at; false on a failure.
-  bool WriteAt(std::string_view bytes, off_t at) {
-    while (!bytes.empty()) {
-      const ssize_t n = pwrite(fd_.get(), bytes.data(), bytes.size(), at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(std::size_t(n));
-      at += n;
-    }
-    return true;
   }
 
   // Gives the complete file a hidden name beside the index, so that the
@@ -248,9 +230,7 @@ class PosixOutputFile : public OutputFile {
     // The disk starts on each piece while the rest is still being made, so
     // that the commit's fsync waits for the last piece only. A hint: where it
     // fails, fsync still writes everything and reports what matters.
-    if (way_ != Way::kInPlace) {
-      sync_file_range(fd_.get(), start, written_ - start, SYNC_FILE_RANGE_WRITE);
-    }
+    sync_file_range(fd_.get(), start, written_ - start, SYNC_FILE_RANGE_WRITE);
     return {};
   }
 

@@ -50,6 +50,18 @@ inline Utf8Unit DecodeUtf8(std::string_view text, std::size_t pos) {
   return DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + pos, text.size() - pos);
 }
 
+// The length of utf8 in UTF-16 code units, as a text field counts it: two
+// for a code point past U+FFFF, one for any other unit (a bad byte too).
+inline std::size_t Utf16Length(std::string_view utf8) {
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Unit unit = DecodeUtf8(utf8, at);
+    units += unit.valid && unit.value > 0xFFFF ? 2 : 1;
+    at += unit.length;
+  }
+  return units;
+}
+
 // True when the bytes are well-formed UTF-8.
 inline bool IsWellFormedUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

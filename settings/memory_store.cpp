@@ -15,6 +15,12 @@ bool MemoryStore::Write(const std::string& key, const std::string& value) {
   return true;
 }
 
+bool MemoryStore::Remove(const std::string& key) {
+  if (refuse_writes) return false;
+  values.erase(key);
+  return true;
+}
+
 bool MemoryStore::Sync() { return !refuse_writes; }
 
 }  // namespace vellorin::settings

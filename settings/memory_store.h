@@ -13,12 +13,13 @@ class MemoryStore : public Store {
  public:
   std::optional<std::string> Read(const std::string& key) override;
   bool Write(const std::string& key, const std::string& value) override;
+  bool Remove(const std::string& key) override;
   bool Sync() override;
   std::string Location() const override { return location; }
   bool TooLargeToRead() const override { return too_large; }
 
   std::map<std::string, std::string> values;  // what is stored, by full key
-  bool refuse_writes = false;                 // Write and Sync fail, store nothing
+  bool refuse_writes = false;                 // Write, Remove and Sync fail, change nothing
   int writes = 0;                             // Write calls, refused ones included
   std::string location;                       // what Location() names
   bool too_large = false;                     // what TooLargeToRead() says

@@ -29,6 +29,9 @@ class Store {
   // end: a window storing several values at once stays responsive. false: at
   // least one was refused. This one calls Write for each.
   virtual bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries);
+  // Deletes what is stored under key, and flushes. true also when nothing was
+  // stored. false: the store refused it.
+  virtual bool Remove(const std::string& key) = 0;
   // Flushes pending writes. false: the store refused them.
   virtual bool Sync() = 0;
   // Where the store keeps its texts, for telling the user (a file's path,

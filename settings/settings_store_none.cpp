@@ -10,6 +10,7 @@ class NoStore : public Store {
  public:
   std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
   bool Write(const std::string&, const std::string&) override { return false; }
+  bool Remove(const std::string&) override { return false; }
   bool Sync() override { return false; }
 };
 

@@ -99,6 +99,13 @@ class IniStore : public Store {
     return false;
   }
 
+  bool Remove(const std::string& key) override {
+    if (!settings_) return false;
+    settings_->remove(QString::fromUtf8(key));
+    // Sync reads a damaged file afresh: whether the key is gone is asked then.
+    return Sync() && settings_ && !settings_->contains(QString::fromUtf8(key));
+  }
+
   bool Sync() override {
     if (!settings_) return false;
     settings_->sync();

@@ -106,6 +106,24 @@ TEST_F(IniStoreTest, RefusedWritesAreReported) {
   EXPECT_FALSE(damaged->WriteAll({{"1.0/File", "x"}, {"1.0/Mask0", "y"}}));
 }
 
+TEST_F(IniStoreTest, RemovedKeysAreGoneFromTheFileAndTheOthersStay) {
+  const fs::path file = dir_ / "Vellorin.ini";
+  auto store = OpenIniStore(file.string());
+  ASSERT_TRUE(store->WriteAll({{"Menu/Caption", "Индекс"}, {"Menu/Other", "kept"}}));
+  EXPECT_TRUE(store->Remove("Menu/Caption"));
+  EXPECT_EQ(store->Read("Menu/Caption"), std::nullopt);
+  EXPECT_TRUE(store->Remove("Menu/Caption")) << "nothing left to remove";
+  auto reopened = OpenIniStore(file.string());
+  EXPECT_EQ(reopened->Read("Menu/Caption"), std::nullopt);
+  EXPECT_EQ(reopened->Read("Menu/Other"), std::optional<std::string>("kept"));
+
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(reopened->Remove("Menu/Other")) << "a folder that takes no file refuses it";
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(OpenIniStore(file.string())->Read("Menu/Other"), std::optional<std::string>("kept"));
+}
+
 TEST_F(IniStoreTest, DamagedFileReadsAsNotStoredAndIsReplacedOnWrite) {
   const fs::path file = dir_ / "Vellorin.ini";
   std::ofstream(file, std::ios::binary)
@@ -226,7 +244,7 @@ TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
 }
 
 // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
-// in ~/.config, where the key store and the menu files are too.
+// in ~/.config, where the menu files are too.
 TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
   ExpectStoreAt("relative/config", ".config/Vellorin/Vellorin.ini");
 }

@@ -62,6 +62,17 @@ class RegistryStore : public Store {
     return status == ERROR_SUCCESS;
   }
 
+  bool Remove(const std::string& key) override {
+    const auto [section, name] = Split(key);
+    HKEY opened = nullptr;
+    LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, KEY_SET_VALUE, &opened);
+    if (status == ERROR_FILE_NOT_FOUND) return true;
+    if (status != ERROR_SUCCESS) return false;
+    status = RegDeleteValueW(opened, name.c_str());
+    RegCloseKey(opened);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  }
+
   // Every write has reached the registry when Write returns.
   bool Sync() override { return true; }
 

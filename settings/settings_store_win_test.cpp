@@ -58,6 +58,18 @@ TEST_F(RegistryStoreTest, TextsRoundTripExactlyAsRegSzValues) {
   EXPECT_STREQ(value, L"plain");
 }
 
+TEST_F(RegistryStoreTest, RemovedValuesAreGoneAndTheOthersStay) {
+  auto store = OpenRegistryStore(app_key_);
+  EXPECT_TRUE(store->Remove("Menu/Caption")) << "no section: nothing to remove";
+  ASSERT_TRUE(store->Write("Menu/Caption", "Индекс"));
+  ASSERT_TRUE(store->Write("Menu/Other", "kept"));
+  EXPECT_TRUE(store->Remove("Menu/Caption"));
+  EXPECT_TRUE(store->Remove("Menu/Caption")) << "nothing left to remove";
+  auto reopened = OpenRegistryStore(app_key_);
+  EXPECT_EQ(reopened->Read("Menu/Caption"), std::nullopt);
+  EXPECT_EQ(reopened->Read("Menu/Other"), std::optional<std::string>("kept"));
+}
+
 TEST_F(RegistryStoreTest, ValuesOfAnotherTypeReadAsNotStored) {
   HKEY section = nullptr;
   ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, (Wide(app_key_) + L"\\1.0").c_str(), &section),

@@ -12,17 +12,21 @@
 
 namespace vellorin::shell {
 
+namespace {
+
+// Hidden, so that folder watchers skip it; mkstemp fills in the X's.
+constexpr char kTemporaryName[] = ".vellorin.tmp-XXXXXX";
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode) {
   namespace fs = std::filesystem;
   const fs::path target(path);
   std::error_code ignored;
   fs::create_directories(target.parent_path(), ignored);
-  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
-  // literal prepended to a temporary string.
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".tmp-XXXXXX";
-  std::string temp = (target.parent_path() / name).string();
+  // A name of its own length, not the target's: a target name of the folder's
+  // full 255 bytes must still have a temporary beside it.
+  std::string temp = (target.parent_path() / kTemporaryName).string();
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0;

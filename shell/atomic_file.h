@@ -6,8 +6,9 @@
 
 namespace vellorin::shell {
 
-// Writes text to a hidden temporary file beside path (".<name>.tmp-XXXXXX",
-// so that folder watchers skip it), flushes it to disk with the given mode,
+// Writes text to a hidden temporary file beside path (".vellorin.tmp-XXXXXX",
+// so that folder watchers skip it, and of that length whatever the name of
+// path, up to the 255 bytes a name may have), flushes it to disk with the given mode,
 // and renames it over path. Creates the missing folders. false on any
 // failure, with the temporary file removed and path untouched.
 bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode);

@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "shell/key_store.h"
+#include "shell/key_store_win.h"
 
 namespace vellorin::shell {
 

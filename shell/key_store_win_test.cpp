@@ -11,8 +11,8 @@
 
 #include "platform/app_info.h"
 #include "platform/encoding.h"
-#include "shell/registry.h"
-#include "shell/user_menu.h"
+#include "shell/registry_win.h"
+#include "shell/user_menu_win.h"
 
 namespace vellorin::shell {
 namespace {
@@ -135,7 +135,7 @@ TEST_F(RealRegistry, CreatingOverAnEntryReplacesCaptionAndCommandOnly) {
   SetDefaultW(L"Software\\Classes\\Directory\\shell\\Vellorin\\extra", L"kept");
 
   const auto keys = OpenUserKeyStore();
-  const MenuContext moved{keys.get(), "D:\\Tools\\Vellorin.exe", nullptr};
+  const MenuContext moved{keys.get(), "D:\\Tools\\Vellorin.exe"};
   ASSERT_TRUE(CreateMenuItem(moved, "Новый"));
   EXPECT_EQ(GetMenuItemName(moved), "Новый");
   EXPECT_EQ(DefaultW(kCommandPath), L"\"D:\\Tools\\Vellorin.exe\" \"%1\"");
@@ -146,7 +146,7 @@ TEST_F(RealRegistry, CreatingOverAnEntryReplacesCaptionAndCommandOnly) {
             ERROR_SUCCESS);
 
   // A program in a drive root: one backslash after the drive.
-  const MenuContext root{keys.get(), "D:\\Vellorin.exe", nullptr};
+  const MenuContext root{keys.get(), "D:\\Vellorin.exe"};
   ASSERT_TRUE(UpdateMenuCommand(root));
   EXPECT_EQ(DefaultW(kCommandPath), L"\"D:\\Vellorin.exe\" \"%1\"");
 }

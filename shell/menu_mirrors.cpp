@@ -113,12 +113,13 @@ bool RemoveScripts(const std::string& dir, const std::string& keep) {
   return ok;
 }
 
+// The new script first, then the old ones: a script that cannot be written
+// leaves the entry that worked as it was.
 bool WriteScript(const std::string& dir, const std::string& name, const std::string& program) {
   const std::string path = dir + "/" + name;
-  bool ok = RemoveScripts(dir, name);
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0 && !IsOurScript(path)) return false;  // someone else's file
-  return WriteMirror(path, ScriptText(program), 0755) && ok;
+  return WriteMirror(path, ScriptText(program), 0755) && RemoveScripts(dir, name);
 }
 
 std::optional<ThunarAction> NoAction() { return std::nullopt; }
@@ -262,7 +263,7 @@ std::string ScriptText(const std::string& program_path) {
 std::string MnemonicEscape(const std::string& label) { return ReplaceAll(label, "_", "__"); }
 
 std::string ScriptFileName(const std::string& caption) {
-  std::string name = ReplaceAll(ReplaceAll(caption, "/", "\u2215"), "%", "\uFF05");
+  std::string name = ReplaceAll(ReplaceAll(caption, "/", "\u2215"), "%", "\u066A");
   if (!name.empty() && name[0] == '.') name.replace(0, 1, "\u2024");
   if (name.size() > 255) {
     std::size_t cut = 255;

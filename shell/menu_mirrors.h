@@ -27,9 +27,20 @@
 #include <string>
 #include <vector>
 
-#include "shell/registry.h"
-
 namespace vellorin::shell {
+
+// The visible side of the entry. Every call rewrites or removes the whole
+// mirror set.
+class MenuMirror {
+ public:
+  virtual ~MenuMirror() = default;
+  // Creates or replaces every mirror: caption UTF-8, program_path native.
+  // false: a mirror could not be written or the program path is refused
+  // (then the existing mirrors are removed, so none runs a wrong program).
+  virtual bool Write(const std::string& caption, const std::string& program_path) = 0;
+  // Removes every mirror and nothing else. false: one could not be removed.
+  virtual bool Remove() = 0;
+};
 
 struct MirrorPlaces {
   std::string data_home;                 // $XDG_DATA_HOME
@@ -67,8 +78,10 @@ std::string DesktopExec(const std::string& program_path, const std::string& fiel
 // The script Nautilus and Caja run, taking the folder from their variables.
 std::string ScriptText(const std::string& program_path);
 // The script's file name for a label: "/" becomes "∕", "%" (which the
-// managers' launcher takes for a field code) "％", a leading "." "․"; cut to
-// 255 bytes at a character boundary.
+// managers' launcher takes for a field code) "٪" (U+066A, which the default
+// fonts have), a leading "." "․"; cut to 255 bytes at a character boundary.
+// Scripts are found by their marker line, not their name, so those named
+// with an earlier look-alike ("％", U+FF05) are still replaced and removed.
 std::string ScriptFileName(const std::string& caption);
 // Thunar's command line: the program single-quoted, "%f" bare, "%" doubled.
 std::string ThunarCommand(const std::string& program_path);

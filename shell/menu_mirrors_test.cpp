@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "shell/atomic_file.h"
 #include "shell/test_dir.h"
 
@@ -221,6 +223,11 @@ class MirrorTest : public ::testing::Test {
     return value;
   }
 
+  // true when path is our script and runs program.
+  static bool IsScriptFor(const std::string& path, const std::string& program) {
+    return fs::is_regular_file(path) && ReadText(path) == ScriptText(program);
+  }
+
   std::string Env() const { return "VELLORIN_ARGS_OUT=" + out_; }
 
   std::string Dolphin() const {
@@ -285,7 +292,7 @@ TEST(MirrorFormatTest, ScriptNamesAreSafeFileNames) {
       {"a/b", "a\u2215b"},
       {".hidden", "\u2024hidden"},
       {"..", "\u2024."},
-      {"50% s_x %%", "50\uFF05 s_x \uFF05\uFF05"},  // no "%" for the launcher to expand
+      {"50% s_x %%", "50\u066A s_x \u066A\u066A"},  // no "%" for the launcher to expand
       {std::string(300, 'x'), std::string(255, 'x')},
       {"x" + std::string(200, 'a') +
            std::string(60, 'z').replace(0, 60, "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"),
@@ -338,10 +345,10 @@ TEST_F(MirrorTest, HostileCaptionsShowAsTypedInEveryManager) {
   const struct {
     std::string caption, script;
   } cases[] = {
-      {caption_, "Ёж's \"index\" $HOME `id` \\ 100％ _x_"},
-      {"Индекс \"Ёж\" 50% s_x 'q'", "Индекс \"Ёж\" 50％ s_x 'q'"},
-      {"a__b _ c_ _", "a__b _ c_ _"},                                          // mnemonics
-      {"%f %F %u %U %c %k %i %% 5%", "％f ％F ％u ％U ％c ％k ％i ％％ 5％"},  // field codes
+      {caption_, "Ёж's \"index\" $HOME `id` \\ 100٪ _x_"},
+      {"Индекс \"Ёж\" 50% s_x 'q'", "Индекс \"Ёж\" 50٪ s_x 'q'"},
+      {"a__b _ c_ _", "a__b _ c_ _"},                                // mnemonics
+      {"%f %F %u %U %c %k %i %% 5%", "٪f ٪F ٪u ٪U ٪c ٪k ٪i ٪٪ 5٪"},  // field codes
       {" lead/slash & amp", " lead∕slash & amp"},
   };
   const std::string parent = fs::path(folder_).parent_path().string();
@@ -814,12 +821,62 @@ TEST_F(MirrorTest, ScriptsFollowTheCaptionAndSparesOthersFiles) {
       << "a user's script of that name is not ours to replace";
   EXPECT_EQ(ReadText(CajaScript("Taken")), "#!/bin/sh\necho users own\n");
   EXPECT_TRUE(fs::exists(NautilusScript("Taken")));
-  EXPECT_FALSE(fs::exists(CajaScript("New")));
+  EXPECT_FALSE(fs::exists(NautilusScript("New")));
+  EXPECT_TRUE(fs::exists(CajaScript("New"))) << "Caja keeps the entry that worked";
 
   ASSERT_TRUE(mirrors.Write("", "/opt/v"));
   EXPECT_TRUE(fs::exists(NautilusScript("Vellorin"))) << "an empty caption shows as the title";
   EXPECT_NE(ReadText(Dolphin()).find("\nName=Vellorin\n"), std::string::npos);
   EXPECT_EQ(ReadText(NautilusScript("mine")), "#!/bin/sh\necho mine\n");
+}
+
+TEST_F(MirrorTest, ALongCaptionReplacesTheScriptsAndAFailedOneKeepsThem) {
+  std::string longest;  // 254 bytes: the longest caption of "Ж" the field takes
+  for (int i = 0; i < 127; ++i) longest += "Ж";
+  FileManagerMirrors mirrors(places_);
+  ASSERT_TRUE(mirrors.Write("Old", "/opt/v"));
+  ASSERT_TRUE(mirrors.Write(longest, "/opt/v"));
+  for (const std::string& dir : {NautilusDir(), CajaDir()}) EXPECT_EQ(OnlyFileIn(dir), longest);
+
+  // The new caption's name is taken by a folder of the user's: the scripts
+  // that worked stay.
+  fs::create_directories(CajaScript("Blocked"));
+  fs::create_directories(NautilusScript("Blocked"));
+  EXPECT_FALSE(mirrors.Write("Blocked", "/opt/v"));
+  EXPECT_TRUE(IsScriptFor(NautilusScript(longest), "/opt/v"));
+  EXPECT_TRUE(IsScriptFor(CajaScript(longest), "/opt/v"));
+}
+
+TEST_F(MirrorTest, ScriptsNamedWithTheEarlierPercentLookAlikeAreReplacedAndRemoved) {
+  FileManagerMirrors mirrors(places_);
+  ASSERT_TRUE(mirrors.Write("Old", "/opt/v"));
+  // An earlier version named the scripts of "50% x" with U+FF05.
+  for (const std::string& dir : {NautilusDir(), CajaDir()})
+    fs::rename(dir + "/Old", dir + "/50\uFF05 x");
+  ASSERT_TRUE(mirrors.Write("50% x", "/opt/w"));
+  for (const std::string& dir : {NautilusDir(), CajaDir()}) {
+    EXPECT_EQ(OnlyFileIn(dir), "50\u066A x");
+    EXPECT_TRUE(IsScriptFor(dir + "/50\u066A x", "/opt/w"));
+  }
+  for (const std::string& dir : {NautilusDir(), CajaDir()})
+    fs::rename(dir + "/50\u066A x", dir + "/50\uFF05 x");
+  ASSERT_TRUE(mirrors.Remove());
+  for (const std::string& dir : {NautilusDir(), CajaDir()}) EXPECT_TRUE(fs::is_empty(dir)) << dir;
+}
+
+TEST(MirrorFontTest, TheDefaultFontsDrawTheScriptNamesLookAlikes) {
+  if (!Found(VELLORIN_FC_LIST)) GTEST_SKIP() << "fontconfig's fc-list is not installed";
+  // The look-alikes of "/", "%" and a leading ".".
+  for (const char* caption : {"/", "%", "."}) {
+    const std::string name = ScriptFileName(caption);
+    const platform::Utf8Unit unit = platform::DecodeUtf8(name, 0);
+    ASSERT_TRUE(unit.valid && unit.length == name.size()) << caption;
+    char charset[32];
+    std::snprintf(charset, sizeof charset, ":charset=%x", static_cast<unsigned>(unit.value));
+    std::string families;
+    ASSERT_EQ(RunProgram({VELLORIN_FC_LIST, charset, "family"}, {}, "/", &families), 0);
+    EXPECT_FALSE(families.empty()) << "no installed font draws " << name << " for " << caption;
+  }
 }
 
 TEST_F(MirrorTest, RemoveTakesEveryMirrorAndNothingElse) {

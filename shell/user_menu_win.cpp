@@ -1,7 +1,7 @@
 // Windows: the shell reads the entry from the registry itself; the command
 // names the program as its folder, its name and ".exe".
 #include "platform/app_info.h"
-#include "shell/user_menu.h"
+#include "shell/user_menu_win.h"
 
 namespace vellorin::shell {
 

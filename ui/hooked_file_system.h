@@ -31,7 +31,6 @@ class HookedFileSystem final : public platform::FileSystem {
   platform::Attributes GetAttributes(const std::string& path) override {
     return real_.GetAttributes(path);
   }
-  platform::Length GetLength(const std::string& path) override { return real_.GetLength(path); }
   bool CanOpenForReading(const std::string& path) override { return real_.CanOpenForReading(path); }
   std::unique_ptr<platform::OutputFile> OpenForOutput(const std::string& path,
                                                       platform::Error* error) override {

@@ -9,10 +9,6 @@
 
 namespace vellorin::ui {
 
-namespace {
-
-// A run's message as a message box: the same icons, buttons and default
-// button for every toolkit.
 Message BoxOf(const engine::Message& message) {
   Message box{message.text, message.caption};
   switch (message.style) {
@@ -30,8 +26,6 @@ Message BoxOf(const engine::Message& message) {
   }
   return box;
 }
-
-}  // namespace
 
 // The engine's Host on the run's thread. Texts are kept under the lock and
 // shown by a task on the UI thread, which takes the latest of them.
@@ -167,9 +161,10 @@ class IndexThread::Host final : public engine::Host,
 };
 
 IndexThread::IndexThread(engine::RunInputs inputs, engine::IndexState& state,
-                         engine::RunServices services, WindowView& ui, RunDisplay display)
+                         engine::RunServices services, WindowView& ui, RunDisplay display,
+                         const platform::ThreadStart& start_thread)
     : host_(std::make_shared<Host>(ui, std::move(display))) {
-  thread_ = std::jthread(
+  thread_ = start_thread(
       [host = host_, inputs = std::move(inputs), &state, services](std::stop_token stop) mutable {
         host->SetStop(stop);
         services.host = host.get();

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "engine/index_run.h"
+#include "engine/messages.h"
+#include "platform/thread_start.h"
 #include "ui/window_view.h"
 
 namespace vellorin::ui {
@@ -28,15 +30,20 @@ struct RunDisplay {
   std::function<void(engine::IndexOutcome)> ended;
 };
 
+// A run's message as a message box: the same icons, buttons and default
+// button for every toolkit.
+Message BoxOf(const engine::Message& message);
+
 class IndexThread {
  public:
   // Progress is posted at most this often.
   static constexpr std::chrono::milliseconds kFrame{16};
 
-  // Starts the run at once. services.host is set here; state must outlive
-  // the thread. ui posts to the UI thread.
+  // Starts the run at once on a thread from start_thread. services.host is
+  // set here; state must outlive the thread. ui posts to the UI thread. When
+  // no thread can start, throws what start_thread threw and nothing runs.
   IndexThread(engine::RunInputs inputs, engine::IndexState& state, engine::RunServices services,
-              WindowView& ui, RunDisplay display);
+              WindowView& ui, RunDisplay display, const platform::ThreadStart& start_thread);
   // Stop().
   ~IndexThread();
 

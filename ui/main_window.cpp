@@ -1,7 +1,10 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
+#include "engine/messages.h"
 #include "platform/app_info.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
@@ -158,8 +161,19 @@ void MainWindow::OnOk() {
       .default_pointer = [this] { view_->SetBusy(false); },
       .ended = [this](engine::IndexOutcome) { Unload(); },
   };
-  run_ =
-      std::make_unique<IndexThread>(GatherInputs(), state_, services, *view_, std::move(display));
+  try {
+    run_ = std::make_unique<IndexThread>(GatherInputs(), state_, services, *view_,
+                                         std::move(display), context_.start_thread);
+  } catch (const std::system_error&) {
+    NoRunThread();
+  } catch (const std::bad_alloc&) {
+    NoRunThread();
+  }
+}
+
+void MainWindow::NoRunThread() {
+  view_->Ask(BoxOf(engine::NoRunThread()));
+  Unload();
 }
 
 OptionsWindow& MainWindow::Options() {

@@ -69,6 +69,8 @@ class MainWindow final : public WindowEvents {
   void SetFolder(const std::string& folder);
   bool IsDirectory(const std::string& path) const;
   engine::RunInputs GatherInputs();
+  // The run's thread could not start: says so, and the program ends.
+  void NoRunThread();
   void RunEnded();
 
   ProgramContext& context_;

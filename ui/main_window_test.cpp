@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/fake_thread_start.h"
 #include "platform/file_system.h"
 #include "settings/memory_store.h"
 #include "settings/settings.h"
@@ -523,6 +524,28 @@ TEST_F(MainWindowTest, TheCloseBoxDuringARunWritesNothingAndLeavesNothing) {
     EXPECT_NE(Stored("Mask0"), "<none>");
     EXPECT_NE(Stored("AskOverwrite"), "<none>");
   }
+}
+
+// When the run's thread cannot start (a process limit), the user is told in a
+// box and the program ends without an index.
+TEST_F(MainWindowTest, ARunThreadThatCannotStartIsToldAndWritesNothing) {
+  const std::string folder = MakeFolder("music");
+  std::ofstream(fs::path(folder) / "a.mp3");
+  const std::set<std::string> before = Names(folder);
+  context.start_thread = platform::LimitedThreadStart(0);
+  const auto window = Start("\"" + folder + "\"");
+  FakeView& view = View(*window);
+  window->Show();
+  view.focus = kOkButton;
+  view.PressEnter();
+  ASSERT_TRUE(view.RunUntil([&] { return view.quits > 0; }));
+  EXPECT_EQ(view.quits, 1);
+  ASSERT_EQ(views.messages.size(), 1u);
+  EXPECT_EQ(views.messages[0].message,
+            (Message{"Не удалось начать создание индекса: системе не хватает ресурсов для нового "
+                     "потока.",
+                     "Vellorin", MessageIcon::kCritical}));
+  EXPECT_EQ(Names(folder), before);
 }
 
 }  // namespace

@@ -6,19 +6,9 @@
 #include "platform/cpu_count.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
-#include "shell/registry.h"
 #include "ui/window_view.h"
 
 namespace vellorin::ui {
-
-MenuEntry UserMenuEntry() {
-  return MenuEntry{
-      .create = [](const std::string& caption) { return shell::CreateMenuItem(caption); },
-      .remove = [] { return shell::RemoveMenuItem(); },
-      .update_command = [] { return shell::UpdateMenuCommand(); },
-      .caption = [] { return shell::GetMenuItemName(); },
-  };
-}
 
 ProgramContext UserProgramContext() {
   ProgramContext context;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/thread_start.h"
+
 namespace vellorin::platform {
 class Clock;
 class FileSystem;
@@ -17,8 +19,7 @@ namespace vellorin::ui {
 
 class WindowView;
 
-// The folder context-menu entry's operations (shell/registry.h); tests pass
-// their own.
+// The folder context-menu entry's operations; tests pass their own.
 struct MenuEntry {
   std::function<bool(const std::string& caption)> create;
   std::function<bool()> remove;
@@ -26,7 +27,10 @@ struct MenuEntry {
   std::function<std::string()> caption;
 };
 
-// The entry in the current user's store, for the running program.
+// The current user's entry, for the running program. One source per
+// platform: the registry's keys on Windows (menu_entry_win.cpp, through
+// shell/registry_win.h); on Linux the caption in the settings store and the
+// file managers' menu files (menu_entry_posix.h).
 MenuEntry UserMenuEntry();
 
 struct ProgramContext {
@@ -34,7 +38,8 @@ struct ProgramContext {
   platform::FileSystem* fs = nullptr;
   platform::Clock* clock = nullptr;
   MenuEntry menu;
-  unsigned read_ahead_threads = 0;  // for the index run
+  unsigned read_ahead_threads = 0;                                   // for the index run
+  platform::ThreadStart start_thread = platform::StartSystemThread;  // the run's own thread
   bool store_refusal_told = false;
 };
 

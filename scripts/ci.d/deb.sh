@@ -89,10 +89,11 @@ cd "$work"
 # Stored options of the windowed program, which the CLI takes as defaults.
 settings=$XDG_CONFIG_HOME/Vellorin/Vellorin.ini
 printf '[1.0]\nFile=list-%%1.txt\n' >"$settings"
-# A context-menu entry left by an earlier copy of the program elsewhere.
-key_store=$XDG_CONFIG_HOME/Vellorin/classes-root.reg
+# A context-menu entry left by an earlier version of the program elsewhere, in
+# the file that version kept it in.
+earlier_entry=$XDG_CONFIG_HOME/Vellorin/classes-root.reg
 printf '%s\n' '[Directory\shell\Vellorin]' '@="Создать Индекс"' \
-  '[Directory\shell\Vellorin\command]' '@="\"/opt/old/vellorin\" \"%1\""' >"$key_store"
+  '[Directory\shell\Vellorin\command]' '@="\"/opt/old/vellorin\" \"%1\""' >"$earlier_entry"
 
 # --- The installed CLI on a generated folder.
 echo "== vellorin-cli"
@@ -137,16 +138,16 @@ app_pid=
 [ "$status" -eq 0 ] || fail "the installed vellorin ended with status $status"
 echo "window: came up and closed"
 
-# At its start the program pointed the existing entry at itself, in the key
-# store and in the file managers' mirrors.
-grep -q -F "@=\"\\\"$bin/vellorin\\\" \\\"%1\\\"\"" "$key_store" ||
-  fail "the entry's command was not pointed at $bin/vellorin"
+# At its start the program took the earlier entry over (its caption into the
+# settings, the old file gone) and pointed the file managers' mirrors at itself.
+[ ! -e "$earlier_entry" ] || fail "the earlier version's entry file was not taken over"
+grep -q -x -F 'Caption=Создать Индекс' "$settings" || fail "the entry's caption is not in the settings"
 mirror=$XDG_DATA_HOME/file-manager/actions/vellorin-index.desktop
 grep -q -F "Exec=\"$bin/vellorin\"" "$mirror" || fail "the file-manager mirror does not run $bin/vellorin"
 
 # --- Removal leaves the user's settings and context-menu entry as they were.
 echo "== dpkg --remove"
-user_files=("$settings" "$key_store" "$mirror")
+user_files=("$settings" "$mirror")
 before=$(sha256sum "${user_files[@]}")
 in_target --remove vellorin
 [ ! -e "$bin/vellorin" ] && [ ! -e "$bin/vellorin-cli" ] || fail "the programs are still installed"

@@ -1,11 +1,11 @@
-#include "shell/registry.h"
+#include "shell/registry_win.h"
 
 #include <vector>
 
 #include "platform/app_info.h"
 #include "platform/encoding.h"
 #include "platform/utf8.h"
-#include "shell/user_menu.h"
+#include "shell/user_menu_win.h"
 
 namespace vellorin::shell {
 
@@ -20,29 +20,6 @@ std::string CommandKey() { return EntryKey() + "\\command\\"; }
 
 std::string SystemToUtf8(const std::string& text) {
   return platform::NativeToDisplay(platform::SystemToNative(text));
-}
-
-// The whole caption for the mirrors, whatever its length; "" when unset.
-std::string ReadFullCaption(KeyStore& keys) {
-  long size = 0;
-  if (keys.RegQueryValueA(kClassesRoot, EntryKey(), nullptr, &size) != kErrorSuccess || size <= 0)
-    return "";
-  std::vector<char> buffer(static_cast<std::size_t>(size));
-  if (keys.RegQueryValueA(kClassesRoot, EntryKey(), buffer.data(), &size) != kErrorSuccess ||
-      size <= 0)
-    return "";
-  return SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
-}
-
-// The caption's length as the caption field counts it: UTF-16 code units.
-std::size_t FieldLength(const std::string& utf8) {
-  std::size_t units = 0;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const platform::Utf8Unit unit = platform::DecodeUtf8(utf8, at);
-    units += unit.valid && unit.value > 0xFFFF ? 2 : 1;
-    at += unit.length;
-  }
-  return units;
 }
 
 }  // namespace
@@ -93,9 +70,7 @@ bool UpdateMenuCommand(const MenuContext& context) {
   if (keys.RegOpenKeyA(kClassesRoot, CommandKey(), &command) != kErrorSuccess) return false;
   long sum = keys.RegSetValueA(command, "", kRegSz, text, static_cast<unsigned long>(text.size()));
   sum += keys.RegCloseKey(command);
-  bool ok = sum == 0;
-  if (context.mirror) ok = context.mirror->Write(ReadFullCaption(keys), context.program_path) && ok;
-  return ok;
+  return sum == 0;
 }
 
 bool RemoveMenuItem(const MenuContext& context) {
@@ -116,9 +91,6 @@ bool RemoveMenuItem(const MenuContext& context) {
     }
     ok = sum == 0;
   }
-  // The mirrors follow the keys: gone when the entry is gone (also stale ones
-  // left with no entry), kept while the entry could not be deleted.
-  if (ok && context.mirror) ok = context.mirror->Remove();
   return ok;
 }
 
@@ -135,7 +107,7 @@ std::string GetMenuItemName(const MenuContext& context) {
       SystemToUtf8(std::string(buffer.data(), static_cast<std::size_t>(size) - 1));
   // A caption the field cannot hold whole counts as none, so that the field
   // keeps its own text rather than a cut one that a create would store.
-  return FieldLength(caption) <= kCaptionMaxLength ? caption : "";
+  return platform::Utf16Length(caption) <= kCaptionMaxLength ? caption : "";
 }
 
 bool CreateMenuItem(const std::string& caption) {

@@ -1,13 +1,12 @@
-#include "shell/registry.h"
+#include "shell/registry_win.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <functional>
 #include <vector>
 
-#include "shell/key_store_file.h"
-#include "shell/test_dir.h"
+#include "platform/encoding.h"
+#include "shell/fake_key_store_win.h"
 
 namespace vellorin::shell {
 namespace {
@@ -56,20 +55,6 @@ class LoggingKeyStore : public KeyStore {
   KeyStore* inner_;
 };
 
-class RecordingMirror : public MenuMirror {
- public:
-  bool Write(const std::string& caption, const std::string& program_path) override {
-    calls.push_back("write " + caption + " | " + program_path);
-    return result;
-  }
-  bool Remove() override {
-    calls.push_back("remove");
-    return result;
-  }
-  std::vector<std::string> calls;
-  bool result = true;
-};
-
 std::string Value(KeyStore& keys, const std::string& path) {
   char buffer[1024];
   long size = sizeof buffer;
@@ -79,11 +64,9 @@ std::string Value(KeyStore& keys, const std::string& path) {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  TestDir dir_;
-  FileKeyStore store_{dir_ / "keys.reg", {"Directory\\shell"}};
+  FakeKeyStore store_{{"Directory\\shell"}};
   LoggingKeyStore keys_{&store_};
-  RecordingMirror mirror_;
-  MenuContext context_{&keys_, kProgram, &mirror_};
+  MenuContext context_{&keys_, kProgram};
 
   void MakeEntry(const std::string& caption, const std::string& command) {
     ASSERT_EQ(store_.RegSetValueA(kClassesRoot, kEntry, kRegSz, caption, 0), kErrorSuccess);
@@ -96,20 +79,18 @@ TEST_F(RegistryTest, CommandTextQuotesTheProgramAndTheFolder) {
   EXPECT_EQ(CommandText("/my dir/v"), "\"/my dir/v\" \"%1\"");
 }
 
-TEST_F(RegistryTest, CreateMakesBothKeysInOrderAndWritesTheMirrors) {
+TEST_F(RegistryTest, CreateMakesBothKeysInOrder) {
+  // The caption goes into the registry in the ANSI code page.
+  const std::string caption = platform::ToSystemEncoding("Создать Индекс");
   ASSERT_TRUE(CreateMenuItem(context_, "Создать Индекс"));
-  EXPECT_EQ(
-      keys_.log,
-      (std::vector<std::string>{
-          "open Directory\\shell\\", "create Vellorin", "set Создать Индекс", "create command",
-          "close", "close", "close", "open Directory\\shell\\Vellorin\\command\\",
-          "set \"/opt/vellorin/bin/vellorin\" \"%1\"", "close", "query Directory\\shell\\Vellorin",
-          "query Directory\\shell\\Vellorin"}));
-  EXPECT_EQ(Value(store_, kEntry), "Создать Индекс");
+  EXPECT_EQ(keys_.log,
+            (std::vector<std::string>{"open Directory\\shell\\", "create Vellorin",
+                                      "set " + caption, "create command", "close", "close", "close",
+                                      "open Directory\\shell\\Vellorin\\command\\",
+                                      "set \"/opt/vellorin/bin/vellorin\" \"%1\"", "close"}));
+  EXPECT_EQ(Value(store_, kEntry), caption);
   EXPECT_EQ(Value(store_, kCommand), "\"/opt/vellorin/bin/vellorin\" \"%1\"");
   EXPECT_EQ(GetMenuItemName(context_), "Создать Индекс");
-  EXPECT_EQ(mirror_.calls,
-            (std::vector<std::string>{"write Создать Индекс | /opt/vellorin/bin/vellorin"}));
 }
 
 TEST_F(RegistryTest, CreateOnAnExistingEntryReplacesCaptionAndCommandOnly) {
@@ -141,10 +122,6 @@ TEST_F(RegistryTest, AnyFailedStepFailsCreateButTheCommandIsStillWritten) {
     EXPECT_EQ(CreateMenuItem(context_, "New"), c.result);
     EXPECT_EQ(Value(store_, kCommand) == CommandText(kProgram), c.command_written);
   }
-  keys_.fail_at = -1;
-  mirror_.result = false;
-  EXPECT_FALSE(CreateMenuItem(context_, "New"))
-      << "a mirror that could not be written fails it too";
 }
 
 TEST_F(RegistryTest, StepsAfterAFailedOpenAreNotMade) {
@@ -158,125 +135,54 @@ TEST_F(RegistryTest, StepsAfterAFailedOpenAreNotMade) {
 TEST_F(RegistryTest, UpdateWithNoEntryCreatesNothing) {
   EXPECT_FALSE(UpdateMenuCommand(context_));
   EXPECT_EQ(Value(store_, kEntry), "<none>");
-  EXPECT_TRUE(mirror_.calls.empty());
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "keys.reg"));
+  EXPECT_EQ(Value(store_, kCommand), "<none>");
 }
 
 TEST_F(RegistryTest, UpdatePointsAnExistingEntryAtTheProgram) {
   MakeEntry("Caption", "\"/old/Vellorin\" \"%1\"");
   EXPECT_TRUE(UpdateMenuCommand(context_));
   EXPECT_EQ(Value(store_, kCommand), "\"/opt/vellorin/bin/vellorin\" \"%1\"");
-  EXPECT_EQ(mirror_.calls,
-            (std::vector<std::string>{"write Caption | /opt/vellorin/bin/vellorin"}));
 }
 
-TEST_F(RegistryTest, RemoveDeletesTheEntryWithItsSubkeysAndTheMirrors) {
+TEST_F(RegistryTest, RemoveDeletesTheEntryWithItsSubkeys) {
   MakeEntry("Caption", "cmd");
   ASSERT_EQ(store_.RegSetValueA(kClassesRoot, "Directory\\shell\\Other", kRegSz, "other", 0), 0);
   EXPECT_TRUE(RemoveMenuItem(context_));
   EXPECT_EQ(Value(store_, kEntry), "<none>");
   EXPECT_EQ(Value(store_, kCommand), "<none>");
   EXPECT_EQ(Value(store_, "Directory\\shell\\Other"), "other");
-  EXPECT_EQ(mirror_.calls, (std::vector<std::string>{"remove"}));
 }
 
-TEST_F(RegistryTest, RemoveWithNoEntrySucceedsAndStillClearsStaleMirrors) {
+TEST_F(RegistryTest, RemoveWithNoEntrySucceeds) {
   EXPECT_TRUE(RemoveMenuItem(context_));
   EXPECT_EQ(keys_.log, (std::vector<std::string>{"open Directory\\shell\\Vellorin"}));
-  EXPECT_EQ(mirror_.calls, (std::vector<std::string>{"remove"}));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "keys.reg"));
 }
 
-TEST_F(RegistryTest, FailedRemoveKeepsTheMirrors) {
+TEST_F(RegistryTest, FailedRemoveKeepsTheEntry) {
   for (int fail_at : {2, 3, 4}) {  // open shell key, delete, close
     SCOPED_TRACE(fail_at);
     MakeEntry("Caption", "cmd");
     keys_.log.clear();
-    mirror_.calls.clear();
     keys_.fail_at = fail_at;
     EXPECT_FALSE(RemoveMenuItem(context_));
-    EXPECT_TRUE(mirror_.calls.empty());
+    if (fail_at != 4) {  // the close after the deletion
+      EXPECT_EQ(Value(store_, kEntry), "Caption");
+    }
   }
 }
 
-TEST_F(RegistryTest, MenuItemNameReadsEmptyUnlessTheCaptionFieldHoldsItWhole) {
-  EXPECT_EQ(kCaptionBufferBytes, 127 * 3 + 1);
+TEST_F(RegistryTest, MenuItemNameReadsEmptyUnlessTheBufferHoldsItWhole) {
+  EXPECT_EQ(kCaptionBufferBytes, 128);
   EXPECT_EQ(GetMenuItemName(context_), "") << "no entry";
-  const auto times = [](int n, const std::string& piece) {
-    std::string text;
-    for (int i = 0; i < n; ++i) text += piece;
-    return text;
-  };
-  // The field counts UTF-16 code units: "€" one in 3 bytes, "🦔" two in 4.
-  const struct {
-    std::string stored;
-    bool read;
-  } cases[] = {
-      {"", true},
-      {"Создать Индекс", true},
-      {times(127, "x"), true},
-      {times(128, "x"), false},
-      {times(127, "Ж"), true},
-      {times(128, "Ж"), false},  // 256 bytes: fits the buffer, not the field
-      {times(127, "€"), true},   // 381 bytes, the most the field holds
-      {times(63, "🦔") + "x", true},
-      {times(64, "🦔"), false},
-      {times(127, "🦔"), false},
-      {times(127, "€") + "x", false},  // does not fit the buffer either
-  };
-  for (const auto& c : cases) {
-    ASSERT_EQ(store_.RegSetValueA(kClassesRoot, kEntry, kRegSz, c.stored, 0), kErrorSuccess);
-    EXPECT_EQ(GetMenuItemName(context_), c.read ? c.stored : "") << c.stored.size() << " bytes";
+  // 127 bytes and the NUL fill the buffer.
+  for (const std::size_t length : {0, 1, 127, 128}) {
+    const std::string stored(length, 'x');
+    ASSERT_EQ(store_.RegSetValueA(kClassesRoot, kEntry, kRegSz, stored, 0), kErrorSuccess);
+    EXPECT_EQ(GetMenuItemName(context_), length <= 127 ? stored : "") << length << " bytes";
   }
   keys_.fail_at = static_cast<int>(keys_.log.size()) + 2;  // the close after the query
-  ASSERT_EQ(store_.RegSetValueA(kClassesRoot, kEntry, kRegSz, "Индекс", 0), kErrorSuccess);
+  ASSERT_EQ(store_.RegSetValueA(kClassesRoot, kEntry, kRegSz, "Index", 0), kErrorSuccess);
   EXPECT_EQ(GetMenuItemName(context_), "");
-}
-
-TEST_F(RegistryTest, TheMirrorsShowTheWholeCaptionWhateverItsLength) {
-  const std::string caption(300, 'x');
-  ASSERT_TRUE(CreateMenuItem(context_, caption));
-  EXPECT_EQ(GetMenuItemName(context_), "");
-  EXPECT_EQ(mirror_.calls, (std::vector<std::string>{"write " + caption + " | " + kProgram}));
-}
-
-TEST(UserRegistryTest, PlainFunctionsUseTheUsersFoldersAndTheRunningProgram) {
-  TestDir dir;
-  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-  setenv("XDG_CONFIG_DIRS", (dir / "etc").c_str(), 1);
-  EXPECT_EQ(GetMenuItemName(), "");
-  EXPECT_FALSE(UpdateMenuCommand());
-  ASSERT_TRUE(CreateMenuItem("Создать Индекс"));
-  EXPECT_EQ(GetMenuItemName(), "Создать Индекс");
-  FileKeyStore keys(dir / "config/Vellorin/classes-root.reg");
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  EXPECT_EQ(Value(keys, kCommand), "\"" + self + "\" \"%1\"");
-  EXPECT_EQ(AppFolder(), std::filesystem::path(self).parent_path().string() + "/");
-  EXPECT_TRUE(std::filesystem::exists(dir / "data/kio/servicemenus/vellorin-index.desktop"));
-  EXPECT_TRUE(std::filesystem::exists(dir / "config/caja/scripts/Создать Индекс"));
-  EXPECT_TRUE(UpdateMenuCommand());
-  ASSERT_TRUE(RemoveMenuItem());
-  EXPECT_EQ(GetMenuItemName(), "");
-  EXPECT_FALSE(std::filesystem::exists(dir / "data/kio/servicemenus/vellorin-index.desktop"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "config/caja/scripts/Создать Индекс"));
-}
-
-TEST(UserRegistryTest, UnwritableFoldersFailCreate) {
-  const struct {
-    const char* blocked;  // made a file where this folder should be
-  } cases[] = {{"config"}, {"data"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.blocked);
-    TestDir dir;
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (dir / "etc").c_str(), 1);
-    WriteText(dir / c.blocked, "not a folder");
-    EXPECT_FALSE(CreateMenuItem("Создать Индекс"));
-    for (const auto& item : std::filesystem::recursive_directory_iterator(dir.path()))
-      EXPECT_EQ(item.path().filename().string().find(".tmp-"), std::string::npos) << item.path();
-  }
 }
 
 }  // namespace

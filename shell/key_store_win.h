@@ -1,5 +1,5 @@
 // The six registry functions that the folder menu entry is kept with, as an
-// interface: the real registry on Windows, a per-user file elsewhere.
+// interface: the real registry, or a fake in tests.
 //
 // Texts are in the system encoding. Status codes are the registry's: 0 is
 // success, the others below as the registry returns them.
@@ -52,8 +52,7 @@ class KeyStore {
   virtual long SHDeleteKeyA(KeyHandle key, const std::string& sub_key) = 0;
 };
 
-// The current user's store: the registry on Windows; on Linux the file
-// $XDG_CONFIG_HOME/Vellorin/classes-root.reg (environment read at each call).
+// The current user's store: the registry.
 std::unique_ptr<KeyStore> OpenUserKeyStore();
 
 }  // namespace vellorin::shell
