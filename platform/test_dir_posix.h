@@ -13,8 +13,9 @@ namespace vellorin::platform::testing {
 class TestDir {
  public:
   TestDir() {
-    char pattern[] = "/tmp/vellorin-test-XXXXXX";
-    path_ = mkdtemp(pattern) ? pattern : "";
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vellorin-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : "";
   }
   ~TestDir() {
     std::error_code ignored;
