@@ -4,6 +4,8 @@
 // afresh before each write, so that copies of the program running at once
 // each change only the keys they write; every write replaces the file
 // atomically.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,30 @@ unsigned NewFileMode() {
   }
   return 0666 & ~umask_value;
 }
+
+// An exclusive lock on the folder a file is in, held while the file is read
+// afresh and replaced, so that copies of the program writing at once each
+// keep the others' changes. The lock is on the folder itself, which leaves no
+// lock file behind; a folder not made yet, or one that cannot be locked, is
+// written without it.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& file) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    fd_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 class IniFileStore : public Store {
  public:
@@ -122,6 +148,8 @@ class IniFileStore : public Store {
   // The changes stay pending when that is refused. A file that is there but
   // may not be written is refused, as the program has always done.
   bool Flush() {
+    const std::string target = LinkTarget(path_);
+    const FolderLock lock(target);
     Load();
     if (!usable_) return false;
     for (const auto& [key, value] : pending_) {
@@ -133,7 +161,6 @@ class IniFileStore : public Store {
         if (found->second.empty()) sections_.erase(found);
       }
     }
-    const std::string target = LinkTarget(path_);
     struct stat st;
     const bool exists = stat(target.c_str(), &st) == 0;
     if (exists && access(target.c_str(), W_OK) != 0) return false;

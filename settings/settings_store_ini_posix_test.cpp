@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -228,6 +229,39 @@ TEST_F(IniStoreTest, StoresOnOneFileKeepEachOthersKeys) {
   EXPECT_EQ(first->Read("ContextMenu/Caption"), std::optional<std::string>("Индекс"));
   EXPECT_TRUE(first->Sync());
   EXPECT_EQ(first->Read("ContextMenu/Caption"), std::nullopt);
+}
+
+// Copies of the program writing at once: each keeps its own key up to date,
+// and none puts back what another had just replaced.
+TEST_F(IniStoreTest, ProcessesWritingAtOnceLoseNoWrite) {
+  const std::string file = (dir_ / "Vellorin.ini").string();
+  constexpr int kWriters = 6;
+  constexpr int kWrites = 60;
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto store = OpenIniStore(file);
+      bool ok = true;
+      for (int i = 1; i <= kWrites; ++i) {
+        ok = store->Write("1.0/Mask" + std::to_string(w), std::to_string(i)) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto store = OpenIniStore(file);
+  for (int w = 0; w < kWriters; ++w) {
+    EXPECT_EQ(store->Read("1.0/Mask" + std::to_string(w)),
+              std::optional<std::string>(std::to_string(kWrites)))
+        << "writer " << w;
+  }
 }
 
 // A new file gets the mode the umask leaves of 0666, a rewritten one keeps
