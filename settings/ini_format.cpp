@@ -432,7 +432,10 @@ std::string NormalizedKey(std::string_view key) {
   std::string out;
   for (std::size_t i = 0; i < key.size();) {
     const std::size_t end = std::min(key.find('/', i), key.size());
-    if (end > i) out += (out.empty() ? "" : "/") + std::string(key.substr(i, end - i));
+    if (end > i) {
+      if (!out.empty()) out += '/';
+      out += key.substr(i, end - i);
+    }
     i = end + 1;
   }
   return out;
