@@ -375,7 +375,7 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
   // 8. Saving display.
   host.StatusChanged(RunStatus::kSaving);
   host.CurrentObject(to_file ? native_name : path);
-  host.Yield();
+  host.RefreshDisplay();
 
   // 9-10. Writing and closing.
   const platform::Error error =
@@ -388,7 +388,7 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
 
   // 11-12. Finish display and summary.
   host.StatusChanged(RunStatus::kDone);
-  host.Yield();
+  host.RefreshDisplay();
   host.Summary(state.file_count, state.folder_count, path);
   return IndexOutcome::kCompleted;
 }

@@ -55,7 +55,7 @@ Total IndexFolder(const std::string& folder, IndexState& state, const RunContext
         host.FolderFailed(event.folder, event.error);
         continue;
     }
-    host.Yield();
+    host.RefreshDisplay();
     if (ctx.walk.stop.stop_requested()) return {};
   }
   if (ctx.walk.stop.stop_requested()) return {};
