@@ -238,7 +238,7 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
   if (o.to_stdout) {
     std::ostream& index_out = env.index_out ? *env.index_out : *env.out;
     services.destination = [&index_out] { return std::make_unique<StreamIndexFile>(index_out); };
-    services.destination_name = kStandardOutputName;
+    services.destination_name = std::string(kStandardOutputName);
   }
   return ExitStatus(engine::CreateIndex(inputs, state, services), state);
 }

@@ -15,10 +15,15 @@
 #include <vector>
 
 #include "platform/utf8.h"
-#include "shell/atomic_file.h"
-#include "shell/test_dir.h"
+#include "platform/atomic_file_posix.h"
+#include "platform/test_dir_posix.h"
 
 namespace vellorin::shell {
+
+using platform::ReadWholeFile;
+using platform::testing::ReadText;
+using platform::testing::TestDir;
+using platform::testing::WriteText;
 namespace {
 
 namespace fs = std::filesystem;

@@ -77,6 +77,11 @@ for program in vellorin vellorin-cli; do
   [ -x "$bin/$program" ] || fail "/usr/bin/$program is missing"
   ! grep -q -a -F "$root" "$bin/$program" || fail "/usr/bin/$program names the source or build tree"
 done
+# The CLI reads its stored options with the program's own code: no Qt
+# library is loaded for it (the package's Qt dependencies are the window's).
+if readelf -d "$bin/vellorin-cli" | grep -q 'NEEDED.*libQt'; then
+  fail "/usr/bin/vellorin-cli links Qt"
+fi
 export PATH=$bin:$PATH
 
 # A user of our own: nothing outside the work folder is read or written.

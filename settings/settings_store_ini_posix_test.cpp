@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -100,7 +101,7 @@ TEST_F(IniStoreTest, RefusedWritesAreReported) {
   fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   auto read_only = OpenIniStore((dir_ / "ro" / "Vellorin.ini").string());
   EXPECT_FALSE(read_only->Write("1.0/File", "x"));
-  // A damaged file makes QSettings hide later errors: still reported.
+  // A damaged file does not hide the refusal.
   auto damaged = OpenIniStore((dir_ / "ro" / "damaged.ini").string());
   EXPECT_FALSE(damaged->Write("1.0/File", "x"));
   EXPECT_FALSE(damaged->WriteAll({{"1.0/File", "x"}, {"1.0/Mask0", "y"}}));
@@ -139,8 +140,8 @@ TEST_F(IniStoreTest, DamagedFileReadsAsNotStoredAndIsReplacedOnWrite) {
   EXPECT_EQ(reopened->Read("1.0/Mask1"), std::optional<std::string>("*.mp3"));
 }
 
-// A value with a comma but no quotes, as a hand writes it, is a list to
-// QSettings; it reads as the text it holds.
+// A value with a comma but no quotes, as a hand writes it, would be a list
+// in the file's form; it reads as the text it holds.
 TEST_F(IniStoreTest, HandWrittenValuesWithCommasAreTexts) {
   const fs::path file = dir_ / "Vellorin.ini";
   std::ofstream(file, std::ios::binary) << "[1.0]\r\nFile=a, b\r\nTemplate = x,y,  z \r\n"
@@ -209,6 +210,84 @@ TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
   EXPECT_EQ(store->Read("1.0/File"), std::optional<std::string>("stored"));
 }
 
+// Copies of the program running at once share the file: each write changes
+// only its own keys, so each key holds what was written last.
+TEST_F(IniStoreTest, StoresOnOneFileKeepEachOthersKeys) {
+  const std::string file = (dir_ / "Vellorin.ini").string();
+  auto first = OpenIniStore(file);
+  auto second = OpenIniStore(file);
+  ASSERT_TRUE(first->Write("1.0/Mask0", "*.mp3"));
+  ASSERT_TRUE(second->WriteAll({{"1.0/File", "b.txt"}, {"ContextMenu/Caption", "Индекс"}}));
+  ASSERT_TRUE(first->Write("1.0/File", "a.txt"));
+  ASSERT_TRUE(second->Remove("ContextMenu/Caption"));
+  auto third = OpenIniStore(file);
+  EXPECT_EQ(third->Read("1.0/Mask0"), std::optional<std::string>("*.mp3"));
+  EXPECT_EQ(third->Read("1.0/File"), std::optional<std::string>("a.txt"));
+  EXPECT_EQ(third->Read("ContextMenu/Caption"), std::nullopt);
+  EXPECT_EQ(ReadFile(file), "[1.0]\nFile=a.txt\nMask0=*.mp3\n");
+  // A store sees the others' writes once it reads the file again.
+  EXPECT_EQ(first->Read("ContextMenu/Caption"), std::optional<std::string>("Индекс"));
+  EXPECT_TRUE(first->Sync());
+  EXPECT_EQ(first->Read("ContextMenu/Caption"), std::nullopt);
+}
+
+// Copies of the program writing at once: each keeps its own key up to date,
+// and none puts back what another had just replaced.
+TEST_F(IniStoreTest, ProcessesWritingAtOnceLoseNoWrite) {
+  const std::string file = (dir_ / "Vellorin.ini").string();
+  constexpr int kWriters = 6;
+  constexpr int kWrites = 60;
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto store = OpenIniStore(file);
+      bool ok = true;
+      for (int i = 1; i <= kWrites; ++i) {
+        ok = store->Write("1.0/Mask" + std::to_string(w), std::to_string(i)) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto store = OpenIniStore(file);
+  for (int w = 0; w < kWriters; ++w) {
+    EXPECT_EQ(store->Read("1.0/Mask" + std::to_string(w)),
+              std::optional<std::string>(std::to_string(kWrites)))
+        << "writer " << w;
+  }
+}
+
+// A new file gets the mode the umask leaves of 0666, a rewritten one keeps
+// its own, and a link at the file's name is written through, not replaced.
+TEST_F(IniStoreTest, ModesAndLinksOfTheFileAreKept) {
+  const fs::path file = dir_ / "new" / "Vellorin.ini";
+  const mode_t old_umask = umask(027);
+  const bool written = OpenIniStore(file.string())->Write("1.0/File", "x");
+  umask(old_umask);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0640));
+
+  fs::permissions(file, static_cast<fs::perms>(0600));
+  ASSERT_TRUE(OpenIniStore(file.string())->Write("1.0/File", "y"));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0600));
+
+  const fs::path link = dir_ / "link.ini";
+  fs::create_symlink("new/Vellorin.ini", link);
+  ASSERT_TRUE(OpenIniStore(link.string())->Write("1.0/Mask0", "*.avi"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/Mask0"), std::optional<std::string>("*.avi"));
+  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/File"), std::optional<std::string>("y"));
+  for (const auto& item : fs::directory_iterator(dir_ / "new"))
+    EXPECT_EQ(item.path().filename(), "Vellorin.ini") << "no temporary left";
+}
+
 // The user's store as a fresh process meets it (the store is fixed at its
 // first use, so each case runs in a child process): HOME is a new empty
 // folder, XDG_CONFIG_HOME is config_home ("~/" standing for that HOME), and
@@ -227,7 +306,7 @@ void ExpectStoreAt(const std::string& config_home, const std::string& expected) 
         const std::string file = home + "/" + expected;
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
-        const bool ok = StoreIsAvailable() && SaveAppSetting(UserStore(), "File", "my %1.txt") &&
+        const bool ok = SaveAppSetting(UserStore(), "File", "my %1.txt") &&
                         GetAppSetting(UserStore(), "File", "") == "my %1.txt" &&
                         UserStore().Sync() && UserStore().Location() == file &&
                         GetAppSetting(*OpenIniStore(file), "File", "") == "my %1.txt" &&
