@@ -4,6 +4,7 @@
 #include <new>
 #include <system_error>
 
+#include "engine/index_run.h"
 #include "engine/messages.h"
 #include "platform/app_info.h"
 #include "platform/encoding.h"
