@@ -21,51 +21,55 @@ namespace vellorin::cli {
 
 namespace {
 
+// The line after a usage error.
+constexpr char kHelpHint[] = "Справка: vellorin-cli --help\n";
+
 // has_store: the defaults come from a store, at store_location ("" when it
 // names no place).
 std::string Usage(bool has_store, const std::string& store_location) {
   std::string text =
-      "Usage: vellorin-cli [options] FOLDER\n"
-      "Writes an index of FOLDER into FOLDER itself.\n"
+      "Использование: vellorin-cli [параметры] ПАПКА\n"
+      "Записывает индекс ПАПКИ в саму ПАПКУ.\n"
       "\n"
-      "  -m, --mask MASK      mask of the file pass (default \"*.*\")\n"
-      "  -f, --folders        index folders only (default: files by mask)\n"
-      "  -r, --recursive      walk the subfolders too\n"
-      "  -o, --name PATTERN   file-name pattern (default: the stored one)\n"
-      "  -t, --template FILE  template text from FILE, \"-\" for standard input;\n"
-      "                       LF and CR LF each end a line (default: the stored one)\n"
-      "      --ask, --no-ask  ask before overwriting an existing index file, or not\n"
-      "                       (default: as stored)\n"
-      "  -y, --yes            answer Yes to that question\n"
-      "  -q, --quiet          no progress display\n"
-      "      --stdout         write the index to standard output, not into FOLDER\n"
-      "                       (nothing asked; the summary goes to standard error)\n"
-      "  -h, --help           show this help\n"
-      "      --version        show the version\n"
+      "  -m, --mask МАСКА     маска файлов (по умолчанию \"*.*\")\n"
+      "  -f, --folders        только папки (по умолчанию: файлы по маске)\n"
+      "  -r, --recursive      обходить и подпапки\n"
+      "  -o, --name ШАБЛОН    шаблон имени файла (по умолчанию: сохранённый)\n"
+      "  -t, --template ФАЙЛ  текст шаблона из ФАЙЛА, \"-\" - со стандартного ввода;\n"
+      "                       конец строки - LF или CR LF (по умолчанию: сохранённый)\n"
+      "      --ask, --no-ask  спрашивать или нет перед заменой файла индекса\n"
+      "                       (по умолчанию: как сохранено)\n"
+      "  -y, --yes            отвечать \"Да\" на этот вопрос\n"
+      "  -q, --quiet          не показывать ход работы\n"
+      "      --stdout         писать индекс в стандартный вывод, а не в ПАПКУ\n"
+      "                       (без вопроса; итог - в стандартный поток ошибок)\n"
+      "  -h, --help           показать эту справку\n"
+      "      --version        показать версию\n"
       "\n"
-      "Template parameters: %0 entry, %1 folder name, %2 day, %3 month,\n"
-      "%4 year (2 digits), %5 year (4 digits), %6 HH:MM, %7 HH:MM:SS, %8 total size,\n"
-      "%9 count. Entry fields: %{name} %{dir} %{ext} %{path} %{size} %{date} %{time},\n"
-      "each optionally with |html, |csv or |json, as in %{path|csv}. MASK may list\n"
-      "several masks separated by \";\", as in \"*.mp3;*.flac\".\n"
+      "Параметры шаблона: %0 элемент, %1 имя папки, %2 день, %3 месяц,\n"
+      "%4 год (2 цифры), %5 год (4 цифры), %6 ЧЧ:ММ, %7 ЧЧ:ММ:СС, %8 общий размер,\n"
+      "%9 количество. Поля элемента: %{name} %{dir} %{ext} %{path} %{size} %{date}\n"
+      "%{time}, каждое также с |html, |csv или |json, как %{path|csv}. В МАСКЕ может\n"
+      "быть несколько масок через \";\", как \"*.mp3;*.flac\".\n"
       "\n"
-      "Exit status: 0 completed; 1 completed, but a folder could not be read in full;\n"
-      "2 usage error, FOLDER is not a directory or the template cannot be read;\n"
-      "3 declined; 4 the index file could not be written, or memory ran out;\n"
-      "5 standard output could not be written; 128+N ended by signal N (HUP, INT,\n"
-      "TERM...), the earlier index kept.\n"
+      "Код завершения: 0 готово; 1 готово, но папка прочитана не целиком;\n"
+      "2 ошибка в параметрах, ПАПКА не является папкой или шаблон не читается;\n"
+      "3 замена отклонена; 4 файл индекса не записан или не хватило памяти;\n"
+      "5 не удалось записать в стандартный вывод; 128+N прервано сигналом N (HUP,\n"
+      "INT, TERM...), прежний индекс сохранён.\n"
       "\n";
   // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
   // literal prepended to a temporary string.
   std::string built_in = "\"";
   built_in += settings::kDefaultFilePattern;
-  built_in += "\", the built-in template and no";
+  built_in += "\", встроенный шаблон и --no-ask";
   if (!has_store) {
-    text += "This build has no settings store: -o, -t and --ask default to " + built_in + ".\n";
+    text +=
+        "В этой сборке нет хранилища настроек: по умолчанию -o, -t и --ask - " + built_in + ".\n";
   } else {
-    text += "The defaults of -o, -t and --ask are the options stored by the windowed program";
-    if (!store_location.empty()) text += "\nin " + store_location;
-    text += ";\nwith nothing stored, " + built_in + ".\n";
+    text += "По умолчанию -o, -t и --ask берутся из настроек оконной программы";
+    if (!store_location.empty()) text += "\nв " + store_location;
+    text += ";\nесли там ничего нет - " + built_in + ".\n";
   }
   return text;
 }
@@ -108,7 +112,7 @@ bool ReadTemplate(const std::string& file, std::istream& in, platform::FileSyste
       return false;
     }
     if (attributes.directory) {
-      *reason = "it is a folder";
+      *reason = "это папка";
       return false;
     }
     errno = 0;
@@ -143,7 +147,7 @@ bool ShowInformation(const CliOptions& o, const CliEnvironment& env) {
 int GatherInputs(const CliOptions& o, const CliEnvironment& env, engine::RunInputs* inputs) {
   std::ostream& err = *env.err;
   if (!o.folder) {
-    err << "vellorin-cli: no FOLDER given\nTry 'vellorin-cli --help'.\n";
+    err << "vellorin-cli: не указана ПАПКА\n" << kHelpHint;
     return kExitUsage;
   }
   const std::string folder = platform::MakeAbsolute(*o.folder);
@@ -174,7 +178,7 @@ int GatherInputs(const CliOptions& o, const CliEnvironment& env, engine::RunInpu
   if (!o.template_file) return 0;
   std::string reason;
   if (ReadTemplate(*o.template_file, *env.in, *env.fs, &inputs->template_text, &reason)) return 0;
-  err << "vellorin-cli: cannot read the template file \""
+  err << "vellorin-cli: не удаётся прочитать файл шаблона \""
       << ShownName(*o.template_file, env.err_is_terminal) << "\"";
   if (!reason.empty()) err << ": " << reason;
   err << "\n";
@@ -186,8 +190,8 @@ ConsoleOptions MakeConsoleOptions(const CliOptions& o, const CliEnvironment& env
   console.progress = env.err_is_terminal && !o.quiet;
   console.can_ask = env.in_is_terminal && o.template_file != "-";
   if (!console.can_ask) {
-    console.cannot_ask_reason = o.template_file == "-" ? "standard input holds the template"
-                                                       : "standard input is not a terminal";
+    console.cannot_ask_reason = o.template_file == "-" ? "со стандартного ввода читается шаблон"
+                                                       : "стандартный ввод - не терминал";
   }
   console.answer_yes = o.yes;
   // With --stdout the summary goes to standard error, beside the progress.
@@ -255,7 +259,7 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
   const int status = RunReportingExhaustion(err, [&] {
     const ParsedArguments parsed = ParseArguments(args);
     if (!parsed.error.empty()) {
-      err << "vellorin-cli: " << parsed.error << "\nTry 'vellorin-cli --help'.\n";
+      err << "vellorin-cli: " << parsed.error << "\n" << kHelpHint;
       return kExitUsage;
     }
     return Run(parsed.options, env);
@@ -264,7 +268,7 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
   // disk, a closed pipe) is an error.
   out.flush();
   if (!out) {
-    err << "vellorin-cli: write error on standard output\n";
+    err << "vellorin-cli: ошибка записи в стандартный вывод\n";
     return kExitOutputError;
   }
   return status;

@@ -30,8 +30,8 @@ std::string ReadFile(const fs::path& path) {
 class CliTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vellorin-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "vellorin-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = fs::path(pattern) / "Музыка 50%1";
     fs::create_directories(root_ / "Rock 'n' \"Roll\"" / "Live");
     fs::create_directories(root_ / "-dash");
@@ -109,10 +109,10 @@ TEST_F(CliTreeTest, TemplateFileOfEachKind) {
       EXPECT_EQ(ReadFile(root_ / "index.txt"), c.kind == FileKind::kDevice ? "" : "content\r\n");
       continue;
     }
-    const std::string named = "vellorin-cli: cannot read the template file \"" + file + "\"";
+    const std::string named = "vellorin-cli: не удаётся прочитать файл шаблона \"" + file + "\"";
     EXPECT_EQ(r.err.rfind(named, 0), 0u) << r.err;
     if (c.kind == FileKind::kFolder || c.kind == FileKind::kLinkToFolder) {
-      EXPECT_EQ(r.err, named + ": it is a folder\n");
+      EXPECT_EQ(r.err, named + ": это папка\n");
     }
     if (c.kind == FileKind::kMissing) {
       EXPECT_EQ(r.err, named + ": " + platform::ErrorFromCode(ENOENT).description + "\n");
@@ -147,7 +147,8 @@ TEST(CliTemplateTest, AnUnreadableTemplateFileIsNamed) {
     const CliResult r =
         Invoke({"-t", tree.Path("locked.txt"), tree.root()}, platform::RealFileSystem());
     EXPECT_EQ(r.status, kExitUsage);
-    EXPECT_EQ(r.err, "vellorin-cli: cannot read the template file \"" + tree.Path("locked.txt") +
+    EXPECT_EQ(r.err, "vellorin-cli: не удаётся прочитать файл шаблона \"" +
+                         tree.Path("locked.txt") +
                          "\": " + platform::ErrorFromCode(EACCES).description + "\n");
     EXPECT_EQ(tree.Names(), std::vector<std::string>{"locked.txt"});
   });

@@ -106,8 +106,8 @@ void LimitToOneProcess() {
 class CliProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vellorin-cli-process-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "vellorin-cli-process-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     base_ = pattern;
     folder_ = base_ / "Музыка";
     fs::create_directories(folder_);
@@ -244,6 +244,13 @@ class CliProcessTest : public ::testing::Test {
     WriteFile(folder_ / "index.txt", "old");
     Launch launch = WithArgs(args);
     launch.no_unnamed_files = named;
+    // The program ends from its signal handler with _exit while the walk's
+    // read-ahead threads still run, as it must: no thread can be joined
+    // there. ThreadSanitizer would count them as leaked and end the program
+    // with its own status (66) instead of 128 + the signal.
+    const char* tsan_options = std::getenv("TSAN_OPTIONS");
+    launch.env.emplace_back(
+        "TSAN_OPTIONS", std::string(tsan_options ? tsan_options : "") + ":report_thread_leaks=0");
     const auto delay = std::chrono::microseconds(random_() % (run_time_.count() + 1));
     launch.while_running = [&](pid_t pid) {
       std::this_thread::sleep_for(delay);
@@ -352,7 +359,7 @@ TEST_F(CliProcessTest, AFullStandardOutputIsAnError) {
     const Outcome outcome = Run(launch);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 5) << args[0];
-    EXPECT_EQ(outcome.err, "vellorin-cli: write error on standard output\n") << args[0];
+    EXPECT_EQ(outcome.err, "vellorin-cli: ошибка записи в стандартный вывод\n") << args[0];
   }
 }
 
@@ -388,8 +395,8 @@ TEST_F(CliProcessTest, AskWithoutATerminalSaysSo) {
   WriteFile(folder_ / "index.txt", "old");
   const Outcome outcome = Run(WithArgs({"-q", "--ask", "-o", "index.txt", folder_.string()}));
   EXPECT_EQ(outcome.status, 3);
-  EXPECT_NE(outcome.err.find("the question could not be asked (standard input is not a "
-                             "terminal), so the file is left as it is; -y answers Yes."),
+  EXPECT_NE(outcome.err.find("вопрос задать нельзя (стандартный ввод - не терминал), поэтому "
+                             "файл оставлен как есть; -y отвечает \"Да\"."),
             std::string::npos)
       << outcome.err;
   EXPECT_EQ(ReadFile(folder_ / "index.txt"), "old");

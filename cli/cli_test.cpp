@@ -45,18 +45,18 @@ TEST(CliTest, ExitStatuses) {
   const CliResult declined = Invoke({"--ask", kM}, fake);
   EXPECT_EQ(declined.status, kExitDeclined);
   EXPECT_EQ(declined.err, question +
-                              "vellorin-cli: the question could not be asked (standard input is "
-                              "not a terminal), so the file is left as it is; -y answers Yes.\n");
+                              "vellorin-cli: вопрос задать нельзя (стандартный ввод - не "
+                              "терминал), поэтому файл оставлен как есть; -y отвечает \"Да\".\n");
   EXPECT_EQ(Invoke({"--ask", "-t", "-", kM}, fake).err,
             question +
-                "vellorin-cli: the question could not be asked (standard input holds the "
-                "template), so the file is left as it is; -y answers Yes.\n");
+                "vellorin-cli: вопрос задать нельзя (со стандартного ввода читается "
+                "шаблон), поэтому файл оставлен как есть; -y отвечает \"Да\".\n");
   EXPECT_EQ(fake.Content(kM + "/(index) m.txt"), "old");
   // On a terminal it is asked there.
   const CliResult asked =
       Invoke({"--ask", kM}, fake, nullptr, "n\n", Terminals{true, false, false});
   EXPECT_EQ(asked.status, kExitDeclined);
-  EXPECT_EQ(asked.err, question.substr(0, question.size() - 1) + " [y/N] ");
+  EXPECT_EQ(asked.err, question.substr(0, question.size() - 1) + " [д/Н] ");
 
   CliResult folder_error = Invoke({"-r", "--ask", "-y", kM}, fake);
   EXPECT_EQ(folder_error.status, kExitFolderErrors);
@@ -146,10 +146,10 @@ TEST(CliTest, TemplateFileThatCannotBeReadIsNamed) {
   const CliResult folder = Invoke({"-t", kM + "/folder", kM}, fake);
   EXPECT_EQ(folder.status, kExitUsage);
   EXPECT_EQ(folder.err,
-            "vellorin-cli: cannot read the template file \"" + kM + "/folder\": it is a folder\n");
+            "vellorin-cli: не удаётся прочитать файл шаблона \"" + kM + "/folder\": это папка\n");
   const CliResult missing = Invoke({"-t", kM + "/none", kM}, fake);
   EXPECT_EQ(missing.status, kExitUsage);
-  EXPECT_EQ(missing.err, "vellorin-cli: cannot read the template file \"" + kM +
+  EXPECT_EQ(missing.err, "vellorin-cli: не удаётся прочитать файл шаблона \"" + kM +
                              "/none\": " + platform::ErrorFromCode(ENOENT).description + "\n");
   EXPECT_EQ(fake.Content(kM + "/(index) m.txt"), std::nullopt);
 }

@@ -12,8 +12,9 @@ namespace vellorin::cli {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-// The clock is read once per this many yields: a walk yields per entry.
-constexpr unsigned kYieldsPerClockCheck = 128;
+// The clock is read once per this many refreshes: a walk asks for one per
+// entry.
+constexpr unsigned kRefreshesPerClockCheck = 128;
 
 bool IsYes(std::string answer) {
   // ASCII letters only: the locale's tolower would change bytes of UTF-8.
@@ -56,12 +57,12 @@ bool ConsoleHost::AskReplace(std::string_view path) {
   if (options_.answer_yes) return true;
   const std::string question = TerminalText(engine::ReplaceQuestion(ShownOnErr(path)).text);
   if (!options_.can_ask) {
-    err_ << question << "\nvellorin-cli: the question could not be asked ("
-         << options_.cannot_ask_reason << "), so the file is left as it is; -y answers Yes.\n"
+    err_ << question << "\nvellorin-cli: вопрос задать нельзя (" << options_.cannot_ask_reason
+         << "), поэтому файл оставлен как есть; -y отвечает \"Да\".\n"
          << std::flush;
     return false;
   }
-  err_ << question << " [y/N] " << std::flush;
+  err_ << question << " [д/Н] " << std::flush;
   std::string answer;
   if (!std::getline(in_, answer)) return false;
   return IsYes(platform::NativeToDisplay(answer));
@@ -86,9 +87,9 @@ void ConsoleHost::Summary(std::int32_t files, std::int32_t folders, std::string_
   Print(out_, engine::Summary(files, folders, ShownName(path, options_.escape_out)));
 }
 
-void ConsoleHost::Yield() {
+void ConsoleHost::RefreshDisplay() {
   if (!options_.progress) return;
-  if (++calls_ % kYieldsPerClockCheck != 0) return;
+  if (++calls_ % kRefreshesPerClockCheck != 0) return;
   const auto now = std::chrono::steady_clock::now();
   if (now < next_draw_) return;
   next_draw_ = now + kRedrawInterval;

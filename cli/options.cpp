@@ -39,15 +39,16 @@ std::string Complaint(int result, int option, const std::string& word) {
   // A value given to a long option that takes none is ':' to some getopt_long
   // (the BSD one of MinGW), '?' to others (GNU).
   if (long_option && word.find('=') != std::string::npos && result == ':')
-    return "option " + spelled + " takes no value";
-  if (result == ':') return "option " + spelled + " needs a value";
-  if (option == 0) return "unknown or ambiguous option " + word.substr(0, word.find('='));
+    return "параметр " + spelled + " не принимает значения";
+  if (result == ':') return "параметру " + spelled + " нужно значение";
+  if (option == 0)
+    return "неизвестный или неоднозначный параметр " + word.substr(0, word.find('='));
   // getopt names a long option by its value: a letter of the short set or
   // one of ours past 255. Anything else is an unknown short option.
   const bool known =
       option > 255 || std::string_view(kShortOptions).find(char(option)) != std::string_view::npos;
-  if (known && long_option) return "option " + spelled + " takes no value";
-  return std::string("unknown option -") + char(option);
+  if (known && long_option) return "параметр " + spelled + " не принимает значения";
+  return std::string("неизвестный параметр -") + char(option);
 }
 
 // Sets what option c (getopt_long's result, optarg its value) stands for.
@@ -118,7 +119,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   }
   for (int i = optind; i < argc; ++i) {
     if (o.folder) {
-      parsed.error = "more than one FOLDER";
+      parsed.error = "указано больше одной ПАПКИ";
       return parsed;
     }
     o.folder = argv[i];

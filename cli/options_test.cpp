@@ -99,17 +99,20 @@ TEST(OptionsTest, GnuConventions) {
        kExitCompleted},
       {{"--version"}, With([](CliOptions& o) { o.version = true; }), "", kExitCompleted},
       // Errors.
-      {{"-m"}, {}, "option -m needs a value", kExitUsage},
-      {{"-rm"}, {}, "option -m needs a value", kExitUsage},
-      {{"/m", "--mask"}, {}, "option --mask needs a value", kExitUsage},
-      {{"-x", "/m"}, {}, "unknown option -x", kExitUsage},
-      {{"--ask", "-rx", "/m"}, {}, "unknown option -x", kExitUsage},
-      {{"--bogus=1", "/m"}, {}, "unknown or ambiguous option --bogus", kExitUsage},
-      {{"--n", "/m"}, {}, "unknown or ambiguous option --n", kExitUsage},  // --name, --no-ask
-      {{"--folders=yes", "/m"}, {}, "option --folders takes no value", kExitUsage},
-      {{"--ask=1", "/m"}, {}, "option --ask takes no value", kExitUsage},
-      {{"-h", "--bogus"}, {}, "unknown or ambiguous option --bogus", kExitUsage},
-      {{"/m", "/n"}, {}, "more than one FOLDER", kExitUsage},
+      {{"-m"}, {}, "параметру -m нужно значение", kExitUsage},
+      {{"-rm"}, {}, "параметру -m нужно значение", kExitUsage},
+      {{"/m", "--mask"}, {}, "параметру --mask нужно значение", kExitUsage},
+      {{"-x", "/m"}, {}, "неизвестный параметр -x", kExitUsage},
+      {{"--ask", "-rx", "/m"}, {}, "неизвестный параметр -x", kExitUsage},
+      {{"--bogus=1", "/m"}, {}, "неизвестный или неоднозначный параметр --bogus", kExitUsage},
+      {{"--n", "/m"},
+       {},
+       "неизвестный или неоднозначный параметр --n",
+       kExitUsage},  // --name, --no-ask
+      {{"--folders=yes", "/m"}, {}, "параметр --folders не принимает значения", kExitUsage},
+      {{"--ask=1", "/m"}, {}, "параметр --ask не принимает значения", kExitUsage},
+      {{"-h", "--bogus"}, {}, "неизвестный или неоднозначный параметр --bogus", kExitUsage},
+      {{"/m", "/n"}, {}, "указано больше одной ПАПКИ", kExitUsage},
   };
   platform::FakeFileSystem fake;
   fake.AddFile(platform::MakeAbsolute("/m") + "/a.mp3", 1);
@@ -129,7 +132,7 @@ TEST(OptionsTest, GnuConventions) {
     const CliResult run = Invoke(args, fake, nullptr, "T\n");
     EXPECT_EQ(run.status, c.status) << run.err;
     if (!c.error.empty()) {
-      EXPECT_EQ(run.err, "vellorin-cli: " + c.error + "\nTry 'vellorin-cli --help'.\n");
+      EXPECT_EQ(run.err, "vellorin-cli: " + c.error + "\nСправка: vellorin-cli --help\n");
     }
   }
 }
@@ -140,22 +143,23 @@ TEST(OptionsTest, HelpNamesTheStoredDefaultsAndWhereTheyAreKept) {
   store.location = "/home/u/.config/Vellorin/Vellorin.ini";
   const CliResult with_store = Invoke({"--help"}, fake, &store);
   EXPECT_EQ(with_store.status, kExitCompleted);
-  EXPECT_EQ(with_store.out.rfind("Usage: vellorin-cli [options] FOLDER\n", 0), 0u);
-  EXPECT_NE(with_store.out.find("-o, --name PATTERN   file-name pattern (default: the stored one)"),
-            std::string::npos);
-  EXPECT_NE(with_store.out.find("(default: as stored)"), std::string::npos);
+  EXPECT_EQ(with_store.out.rfind("Использование: vellorin-cli [параметры] ПАПКА\n", 0), 0u);
   EXPECT_NE(
-      with_store.out.find("The defaults of -o, -t and --ask are the options stored by the "
-                          "windowed program\nin /home/u/.config/Vellorin/Vellorin.ini;\nwith "
-                          "nothing stored, \"(index) %1.txt\", the built-in template and no.\n"),
+      with_store.out.find("-o, --name ШАБЛОН    шаблон имени файла (по умолчанию: сохранённый)"),
+      std::string::npos);
+  EXPECT_NE(with_store.out.find("(по умолчанию: как сохранено)"), std::string::npos);
+  EXPECT_NE(
+      with_store.out.find("По умолчанию -o, -t и --ask берутся из настроек оконной программы\n"
+                          "в /home/u/.config/Vellorin/Vellorin.ini;\nесли там ничего нет - "
+                          "\"(index) %1.txt\", встроенный шаблон и --no-ask.\n"),
       std::string::npos)
       << with_store.out;
   EXPECT_EQ(with_store.out.find("(index) %1.txt\")"), std::string::npos) << "no fixed default";
   EXPECT_EQ(with_store.err, "");
 
   const CliResult without = Invoke({"--help"}, fake);
-  EXPECT_NE(without.out.find("This build has no settings store: -o, -t and --ask default to "
-                             "\"(index) %1.txt\", the built-in template and no.\n"),
+  EXPECT_NE(without.out.find("В этой сборке нет хранилища настроек: по умолчанию -o, -t и --ask "
+                             "- \"(index) %1.txt\", встроенный шаблон и --no-ask.\n"),
             std::string::npos);
 
   const CliResult version = Invoke({"--version"}, fake);

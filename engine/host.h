@@ -42,7 +42,7 @@ class Host {
 
   // Lets the display catch up. Called after every entry of a walk, so it must
   // be cheap: repaint at the screen's pace, not on every call.
-  virtual void Yield() = 0;
+  virtual void RefreshDisplay() = 0;
 
   // The index file at path was written, holding these counts.
   virtual void Summary(std::int32_t files, std::int32_t folders, std::string_view path) = 0;

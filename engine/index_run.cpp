@@ -371,7 +371,7 @@ IndexOutcome CreateIndex(const RunOptions& options, IndexState& state,
   // 8. Saving display.
   host.StatusChanged(RunStatus::kSaving);
   host.CurrentObject(to_file ? native_name : path);
-  host.Yield();
+  host.RefreshDisplay();
 
   // 9-10. Writing and closing.
   const platform::Error error =
@@ -384,7 +384,7 @@ IndexOutcome CreateIndex(const RunOptions& options, IndexState& state,
 
   // 11-12. Finish display and summary.
   host.StatusChanged(RunStatus::kDone);
-  host.Yield();
+  host.RefreshDisplay();
   host.Summary(state.file_count, state.folder_count, path);
   return IndexOutcome::kCompleted;
 }

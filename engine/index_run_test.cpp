@@ -9,6 +9,7 @@
 #include "platform/encoding.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
+#include "platform/test_printing.h"
 
 namespace vellorin::engine {
 namespace {
@@ -82,6 +83,10 @@ struct TemplateCase {
   std::string expected;
   bool stored = false;  // the entries go through a scratch file
 };
+
+void PrintTo(const TemplateCase& c, std::ostream* os) {
+  *os << platform::testing::Escaped(c.templ);
+}
 
 class TemplateTest : public CreateIndexTest, public ::testing::WithParamInterface<TemplateCase> {};
 
@@ -212,6 +217,11 @@ struct NameCase {
   std::string name;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << platform::testing::Escaped(c.pattern) << ", ";
+  PrintTo(c.mode, os);
+}
+
 class FileNameTest : public CreateIndexTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(FileNameTest, NameIsExpandedBeforeTheWalkAndCleaned) {
@@ -238,7 +248,7 @@ TEST_F(CreateIndexTest, AskFlagAndExistingFile) {
   EXPECT_EQ(host.messages[0],
             (Message{"Файл индекса \"" + Native(kIndex) + "\" уже существует, перезаписать?",
                      "Vellorin", BoxStyle::kQuestion}));
-  EXPECT_EQ(host.yields, 0) << "nothing is walked after a refusal";
+  EXPECT_EQ(host.refreshes, 0) << "nothing is walked after a refusal";
 
   host.answers = {true};
   EXPECT_EQ(Run(), IndexOutcome::kCompleted);

@@ -56,7 +56,7 @@ Total IndexFolder(const std::string& folder, IndexState& state, const RunOptions
         host.FolderFailed(event.folder, event.error);
         continue;
     }
-    host.Yield();
+    host.RefreshDisplay();
     if (stop.stop_requested()) return {};
   }
   if (stop.stop_requested()) return {};

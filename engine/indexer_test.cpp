@@ -61,6 +61,11 @@ struct ExampleRow {
   Total total;
 };
 
+void PrintTo(const ExampleRow& row, std::ostream* os) {
+  PrintTo(row.mode, os);
+  *os << (row.recursive ? ", recursive" : ", top folder only");
+}
+
 class WorkedExampleTest : public ::testing::TestWithParam<std::tuple<ExampleRow, unsigned>> {};
 
 TEST_P(WorkedExampleTest, EntriesCountsAndTotal) {
@@ -73,7 +78,7 @@ TEST_P(WorkedExampleTest, EntriesCountsAndTotal) {
   EXPECT_EQ(walk.folders, row.folders);
   EXPECT_EQ(walk.total, row.total);
   EXPECT_TRUE(walk.host.messages.empty());
-  EXPECT_EQ(walk.host.yields, static_cast<int>(walk.host.objects.size()));
+  EXPECT_EQ(walk.host.refreshes, static_cast<int>(walk.host.objects.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,6 +140,8 @@ struct FailureCase {
   std::int32_t files, folders;
   int boxes;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 
 class WalkFailureTest : public ::testing::TestWithParam<std::tuple<FailureCase, unsigned>> {};
 

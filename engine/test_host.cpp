@@ -6,6 +6,10 @@
 
 namespace vellorin::engine {
 
+void PrintTo(IndexMode mode, std::ostream* os) {
+  *os << (mode == IndexMode::kFoldersOnly ? "folders only" : "files by mask");
+}
+
 std::string Native(std::string_view path) {
   std::string out(path);
   for (char& c : out) {
@@ -68,9 +72,9 @@ void TestHost::CurrentObject(std::string_view object) {
   Log("object:" + std::string(object));
 }
 
-void TestHost::Yield() {
-  ++yields;
-  Log("yield");
+void TestHost::RefreshDisplay() {
+  ++refreshes;
+  Log("refresh");
 }
 
 void TestHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <ostream>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ namespace vellorin::engine {
 // read the same on every platform.
 std::string Native(std::string_view path);
 std::vector<std::string> Native(const std::vector<std::string>& paths);
+
+// "files by mask" or "folders only", for test case names and failures.
+void PrintTo(IndexMode mode, std::ostream* os);
 
 // Now() is 05.03.2005 09:07:03; file times are taken as UTC, so that tests
 // do not depend on the machine's time zone.
@@ -47,8 +51,8 @@ class TestHost : public Host {
   std::vector<std::string> failed_folders;  // FolderFailed's folders, in order
   std::vector<std::string> objects;         // every current-object text
   std::vector<RunStatus> statuses;
-  int yields = 0;
-  // Everything shown, in order, as "box:", "status:", "object:", "yield".
+  int refreshes = 0;
+  // Everything shown, in order, as "box:", "status:", "object:", "refresh".
   std::vector<std::string> log;
 
   // Asked to stop once the log holds this many entries, as a closed window
@@ -61,7 +65,7 @@ class TestHost : public Host {
   void FileFailed(std::string_view path, const platform::Error& error) override;
   void StatusChanged(RunStatus status) override;
   void CurrentObject(std::string_view object) override;
-  void Yield() override;
+  void RefreshDisplay() override;
   void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override;
 
  private:

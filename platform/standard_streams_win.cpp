@@ -36,6 +36,21 @@ bool WriteConsoleText(HANDLE handle, std::string_view utf8) {
   return true;
 }
 
+// The sequence the progress line clears itself with: erase to the end of the
+// line.
+constexpr std::string_view kEraseLine = "\x1b[K";
+
+// What a console that takes no terminal sequences does for kEraseLine:
+// blanks from the cursor to the end of its line, the cursor left in place.
+bool EraseToEndOfLine(HANDLE handle) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(handle, &info)) return false;
+  const SHORT rest = static_cast<SHORT>(info.dwSize.X - info.dwCursorPosition.X);
+  DWORD written = 0;
+  return rest <= 0 || FillConsoleOutputCharacterW(handle, L' ', static_cast<DWORD>(rest),
+                                                  info.dwCursorPosition, &written) != 0;
+}
+
 bool WriteFileBytes(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
@@ -48,10 +63,11 @@ bool WriteFileBytes(HANDLE handle, std::string_view bytes) {
 }
 
 // Unbuffered: every piece goes to the handle at once, to a console as UTF-16
-// (the pieces are whole UTF-8 characters), to a file as its bytes.
+// (the pieces are whole UTF-8 characters), to a file as its bytes. A console
+// that takes no terminal sequences gets kEraseLine done by its functions.
 class HandleSink : public std::streambuf {
  public:
-  HandleSink(HANDLE handle, bool console) : handle_(handle), console_(console) {}
+  HandleSink(HANDLE handle, OutputKind kind) : handle_(handle), kind_(kind) {}
 
  protected:
   int_type overflow(int_type c) override {
@@ -65,11 +81,43 @@ class HandleSink : public std::streambuf {
 
  private:
   bool Write(std::string_view text) {
-    return console_ ? WriteConsoleText(handle_, text) : WriteFileBytes(handle_, text);
+    switch (kind_) {
+      case OutputKind::kFile:
+        return WriteFileBytes(handle_, text);
+      case OutputKind::kConsole:
+        return WriteConsoleText(handle_, text);
+      case OutputKind::kConsoleWithoutSequences:
+        break;
+    }
+    return WriteErasingLines(text);
+  }
+
+  bool WriteErasingLines(std::string_view text) {
+    pending_.append(text);
+    std::string_view rest = pending_;
+    for (std::size_t at; (at = rest.find(kEraseLine)) != std::string_view::npos;) {
+      if (!WriteConsoleText(handle_, rest.substr(0, at)) || !EraseToEndOfLine(handle_))
+        return false;
+      rest.remove_prefix(at + kEraseLine.size());
+    }
+    // A sequence cut by the end of this piece waits for the next one.
+    const std::size_t cut = PrefixAtEnd(rest);
+    const bool ok = WriteConsoleText(handle_, rest.substr(0, rest.size() - cut));
+    pending_ = std::string(rest.substr(rest.size() - cut));
+    return ok;
+  }
+
+  // How many bytes at the end of text begin kEraseLine.
+  static std::size_t PrefixAtEnd(std::string_view text) {
+    for (std::size_t n = std::min(text.size(), kEraseLine.size() - 1); n > 0; --n) {
+      if (kEraseLine.starts_with(text.substr(text.size() - n))) return n;
+    }
+    return 0;
   }
 
   HANDLE handle_;
-  bool console_;
+  OutputKind kind_;
+  std::string pending_;
 };
 
 std::string Unchanged(std::string_view utf8) { return std::string(utf8); }
@@ -81,9 +129,9 @@ struct SinkHolder {
 
 class HandleOutput final : private SinkHolder, public EncodingStreambuf {
  public:
-  HandleOutput(HANDLE handle, bool console)
-      : SinkHolder{HandleSink(handle, console)},
-        EncodingStreambuf(&sink, console ? &Unchanged : &ToSystemEncoding) {}
+  HandleOutput(HANDLE handle, OutputKind kind)
+      : SinkHolder{HandleSink(handle, kind)},
+        EncodingStreambuf(&sink, kind == OutputKind::kFile ? &ToSystemEncoding : &Unchanged) {}
 };
 
 class ConsoleInputBuffer : public std::streambuf {
@@ -122,14 +170,19 @@ class ConsoleInputBuffer : public std::streambuf {
 }  // namespace
 
 std::unique_ptr<std::streambuf> MakeOutputBuffer(void* handle) {
-  const bool console = IsConsole(handle);
-  if (console) {
-    DWORD mode = 0;
-    GetConsoleMode(handle, &mode);
-    // Older consoles refuse the flag; the redraw then shows its sequences.
-    SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-  }
-  return std::make_unique<HandleOutput>(handle, console);
+  if (!IsConsole(handle)) return MakeOutputBuffer(handle, OutputKind::kFile);
+  DWORD mode = 0;
+  GetConsoleMode(handle, &mode);
+  if (SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+    return MakeOutputBuffer(handle, OutputKind::kConsole);
+  // Older consoles (Windows 7 and 8.1) refuse the flag: CR still goes to
+  // the line's start, the erasing is done by the console functions.
+  SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT);
+  return MakeOutputBuffer(handle, OutputKind::kConsoleWithoutSequences);
+}
+
+std::unique_ptr<std::streambuf> MakeOutputBuffer(void* handle, OutputKind kind) {
+  return std::make_unique<HandleOutput>(static_cast<HANDLE>(handle), kind);
 }
 
 std::unique_ptr<std::streambuf> MakeConsoleInputBuffer(void* handle) {
@@ -138,7 +191,7 @@ std::unique_ptr<std::streambuf> MakeConsoleInputBuffer(void* handle) {
 }
 
 std::ostream& StandardOutputBytes() {
-  static HandleSink sink(GetStdHandle(STD_OUTPUT_HANDLE), false);
+  static HandleSink sink(GetStdHandle(STD_OUTPUT_HANDLE), OutputKind::kFile);
   static std::ostream stream(&sink);
   return stream;
 }

@@ -81,6 +81,37 @@ TEST_F(ConsoleTest, ConsoleShowsEveryCharacterWhateverItsCodePage) {
   EXPECT_GE(shown.size(), std::wstring(L"\x0413\x043E\x0442\x043E\x0432\x043E:").size());
 }
 
+// The text of the cursor's line from its start, as the console shows it.
+std::wstring LineShown(HANDLE out) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return L"(no console)";
+  std::wstring line(static_cast<std::size_t>(info.dwSize.X), L'?');
+  DWORD read = 0;
+  ReadConsoleOutputCharacterW(out, line.data(), static_cast<DWORD>(line.size()),
+                              COORD{0, info.dwCursorPosition.Y}, &read);
+  line.resize(read);
+  return line;
+}
+
+// Where the console takes no terminal sequences, the progress line is still
+// drawn over and cleared: what follows stands alone on its line, also when the
+// sequence comes in pieces.
+TEST_F(ConsoleTest, LineIsErasedWithTheConsoleFunctionsWithoutTerminalSequences) {
+  const auto buffer = MakeOutputBuffer(out_, OutputKind::kConsoleWithoutSequences);
+  std::ostream out(buffer.get());
+  out << "\r\x1b[K"
+      << "Сохранение 12 файлов: Рок/Песня номер один.mp3" << std::flush;
+  out << "\r\x1b[K"
+      << "Рок/Два.mp3" << std::flush;
+  out << "\r\x1b" << std::flush;
+  out << "[K" << std::flush;
+  out << "Итого: 2" << std::flush;
+  std::wstring shown = LineShown(out_);
+  ASSERT_GE(shown.size(), 50u);
+  EXPECT_EQ(shown.substr(0, 8), L"\x0418\x0442\x043E\x0433\x043E: 2");
+  EXPECT_EQ(shown.find_first_not_of(L' ', 8), std::wstring::npos) << "left over: " << Narrow(shown);
+}
+
 TEST_F(ConsoleTest, ConsoleInputIsReadAsUtf8Lines) {
   const std::wstring typed = L"\x0434\x0430\r";  // "да" and Enter
   std::vector<INPUT_RECORD> records;

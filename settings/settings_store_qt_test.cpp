@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "platform/test_file_kinds_posix.h"
+#include "platform/test_tree_posix.h"
 #include "settings/ini_store.h"
 #include "settings/settings.h"
 
@@ -21,15 +23,12 @@ namespace fs = std::filesystem;
 class IniStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vellorin-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "vellorin-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-  }
+  // Also the folder a test shut to its owner.
+  void TearDown() override { platform::testing::RemoveTree(dir_.string()); }
   static std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -210,43 +209,44 @@ TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
   EXPECT_EQ(store->Read("1.0/File"), std::optional<std::string>("stored"));
 }
 
-TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
-  char pattern[] = "/tmp/vellorin-xdg-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path home = pattern;
-  setenv("XDG_CONFIG_HOME", pattern, 1);
-  ASSERT_TRUE(StoreIsAvailable());
-  ASSERT_TRUE(SaveAppSetting(UserStore(), "File", "my %1.txt"));
-  EXPECT_EQ(GetAppSetting(UserStore(), "File", ""), "my %1.txt");
-  EXPECT_TRUE(fs::exists(home / "Vellorin" / "Vellorin.ini"));
-  EXPECT_EQ(GetAppSetting(*OpenIniStore((home / "Vellorin" / "Vellorin.ini").string()), "File", ""),
-            "my %1.txt");
-  EXPECT_EQ(UserStore().Location(), (home / "Vellorin" / "Vellorin.ini").string());
-  fs::remove_all(home);
-}
-
-// A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
-// in ~/.config, where the menu files are too. Run in a
-// fresh process, since the user's store is fixed at its first use; the home
-// folder is made and removed in that process, as the threadsafe style runs
-// the test's body again there up to this statement.
-TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
+// The user's store as a fresh process meets it (the store is fixed at its
+// first use, so each case runs in a child process): HOME is a new empty
+// folder, XDG_CONFIG_HOME is config_home ("~/" standing for that HOME), and
+// a value saved there reads back from the file at expected, relative to HOME.
+// The home is made and removed in the child, as the threadsafe style runs the
+// test's body again there up to the statement.
+void ExpectStoreAt(const std::string& config_home, const std::string& expected) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        char pattern[] = "/tmp/vellorin-home-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::exit(2);
+        std::string pattern = (fs::temp_directory_path() / "vellorin-home-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::exit(2);
         const std::string home = pattern;
+        const bool in_home = config_home.rfind("~/", 0) == 0;
+        const std::string xdg = in_home ? home + config_home.substr(1) : config_home;
+        const std::string file = home + "/" + expected;
         setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", "relative/config", 1);
-        const bool saved = SaveAppSetting(UserStore(), "File", "x");
-        const bool right = UserStore().Location() == home + "/.config/Vellorin/Vellorin.ini";
-        const bool ok = saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
-                        !fs::exists("relative");
+        setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+        const bool ok = StoreIsAvailable() && SaveAppSetting(UserStore(), "File", "my %1.txt") &&
+                        GetAppSetting(UserStore(), "File", "") == "my %1.txt" &&
+                        UserStore().Sync() && UserStore().Location() == file &&
+                        GetAppSetting(*OpenIniStore(file), "File", "") == "my %1.txt" &&
+                        (in_home || !fs::exists(xdg));
+        if (!ok) std::cerr << "the store is at " << UserStore().Location();
         fs::remove_all(home);
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
+  ExpectStoreAt("~/xdg", "xdg/Vellorin/Vellorin.ini");
+}
+
+// A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
+// in ~/.config, where the menu files are too.
+TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
+  ExpectStoreAt("relative/config", ".config/Vellorin/Vellorin.ini");
 }
 
 }  // namespace

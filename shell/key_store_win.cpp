@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <cstring>
 #include <utility>
 
 #include "shell/key_store_win.h"
@@ -28,6 +29,15 @@ std::pair<HKEY, std::string> Resolve(KeyHandle key, const std::string& sub_key) 
   return {HKEY_CURRENT_USER, std::string(kUserClasses) + "\\" + sub_key};
 }
 
+// A verb folder of a class (Directory\shell): every Windows has it in the
+// machine's classes, but a fresh or trimmed registry may lack it.
+bool IsVerbFolder(std::string path) {
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  constexpr char kVerbs[] = "\\shell";
+  const std::size_t n = sizeof kVerbs - 1;
+  return path.size() > n && _stricmp(path.c_str() + path.size() - n, kVerbs) == 0;
+}
+
 bool ExistsInMergedView(const std::string& sub_key) {
   HKEY merged = nullptr;
   if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, sub_key.c_str(), 0, KEY_READ, &merged) != ERROR_SUCCESS)
@@ -43,9 +53,11 @@ class RegistryKeyStore : public KeyStore {
     HKEY opened = nullptr;
     LONG status = ::RegOpenKeyA(root, path.c_str(), &opened);
     // Directory\shell is the machine's on every Windows and seldom in the
-    // user's classes. A key that the merged view holds counts as existing:
-    // its user part is made so that writes through it stay with the user.
-    if (status == ERROR_FILE_NOT_FOUND && key == kClassesRoot && ExistsInMergedView(sub_key))
+    // user's classes. A key that the merged view holds counts as existing,
+    // and so does a verb folder even where the machine's is missing: its
+    // user part is made so that writes through it stay with the user.
+    if (status == ERROR_FILE_NOT_FOUND && key == kClassesRoot &&
+        (IsVerbFolder(sub_key) || ExistsInMergedView(sub_key)))
       status = ::RegCreateKeyA(root, path.c_str(), &opened);
     if (status == ERROR_SUCCESS) *result = reinterpret_cast<KeyHandle>(opened);
     return status;

@@ -119,6 +119,27 @@ TEST_F(RealRegistry, EntryGoesIntoTheUsersClassesEvenWithoutTheirFolderShellKey)
   EXPECT_FALSE(KeyExists(kEntryPath));
 }
 
+TEST_F(RealRegistry, EntryIsMadeWhereTheMachineHasNoFolderShellKeyEither) {
+  // A fresh registry without the machine's key: only an empty one can be
+  // taken away for the test (a real Windows has verbs in it).
+  RegDeleteKeyW(kRoot, kShellPath);
+  if (RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Directory\\shell") != ERROR_SUCCESS)
+    GTEST_SKIP() << "the machine's folder shell key holds verbs";
+  const bool created = CreateMenuItem("Создать Индекс");
+  const bool listed = KeyExists(kEntryPath);
+  const std::string caption = GetMenuItemName();
+  const bool removed = RemoveMenuItem();
+  HKEY shell = nullptr;
+  if (RegCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Directory\\shell", &shell) ==
+      ERROR_SUCCESS)
+    RegCloseKey(shell);
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(caption, "Создать Индекс");
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(KeyExists(kEntryPath));
+}
+
 TEST_F(RealRegistry, UpdateWithoutAnEntryCreatesNothing) {
   EXPECT_FALSE(UpdateMenuCommand());
   EXPECT_FALSE(KeyExists(kEntryPath));

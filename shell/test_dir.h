@@ -13,8 +13,9 @@ namespace vellorin::shell {
 class TestDir {
  public:
   TestDir() {
-    char pattern[] = "/tmp/vellorin-shell-XXXXXX";
-    path_ = mkdtemp(pattern) ? pattern : "";
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vellorin-shell-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : "";
   }
   ~TestDir() {
     std::error_code ignored;

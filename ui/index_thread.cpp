@@ -71,7 +71,7 @@ class IndexThread::Host final : public engine::Host,
     object_changed_ = true;
   }
 
-  void Yield() override { PostProgress(false); }
+  void RefreshDisplay() override { PostProgress(false); }
 
   void Ended(engine::IndexOutcome outcome) {
     PostProgress(true);

@@ -12,11 +12,15 @@
 #   (300000), DEEP_LEVELS (1000), DEEP_FILES (300 in each)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bin=${VELLORIN_BIN:-build/app/vellorin}
-close_window=${VELLORIN_CLOSE_WINDOW:-build/tools/vellorin-close-window}
+# By default the test command's normal build, build-test/ (made here, as
+# scripts/test.sh makes it, when the two programs are missing); never the
+# README's build/.
+bin=${VELLORIN_BIN:-build-test/app/vellorin}
+close_window=${VELLORIN_CLOSE_WINDOW:-build-test/tools/vellorin-close-window}
 if [ ! -x "$bin" ] || [ ! -x "$close_window" ]; then
-  [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build --target vellorin vellorin-close-window
+  [ -f build-test/build.ninja ] ||
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON >/dev/null
+  cmake --build build-test -j "${VELLORIN_JOBS:-$(nproc)}" --target vellorin vellorin-close-window
 fi
 tries=${CLOSE_TRIES:-4}
 flat_files=${FLAT_FILES:-300000}
@@ -34,7 +38,7 @@ fail() {
 }
 
 source scripts/xvfb_session.sh
-start_xvfb 90
+start_xvfb
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
@@ -106,6 +110,32 @@ grep -q '^Mask0=\*\.\*' "$XDG_CONFIG_HOME/Vellorin/Vellorin.ini" ||
   fail "mask history not stored: $(cat "$XDG_CONFIG_HOME/Vellorin/Vellorin.ini" 2>&1)"
 echo "gui-xvfb: index written through the window under $DISPLAY:"
 sed "s/\r$/ [CR]/" "$index" | head -n 8
+
+# The close box of the main window while the summary box is up: the box is
+# modal, so the window stays and so does the box, which still answers; the
+# program then ends as after any summary (nothing lingers without a window).
+rm -f "$index"
+"$bin" "$folder" >"$work/app.log" 2>&1 &
+app_pid=$!
+focus_window ' - Vellorin$'
+main=$window
+xdotool key Return
+focus_window '^Vellorin$'
+if "$close_window" "$main" "$app_pid" 1000 >/dev/null 2>&1; then
+  fail "the main window's close under the summary box ended the program"
+fi
+xdotool search --onlyvisible --name ' - Vellorin$' >/dev/null 2>&1 ||
+  fail "the main window went away under the summary box"
+focus_window '^Vellorin$'
+started=$(date +%s%3N)
+xdotool key Return
+while kill -0 "$app_pid" 2>/dev/null && [ $(($(date +%s%3N) - started)) -lt 1000 ]; do sleep 0.01; done
+ended_ms=$(($(date +%s%3N) - started))
+kill -0 "$app_pid" 2>/dev/null && fail "vellorin did not end within 1000 ms of the summary's answer"
+reap
+[ "$status" -eq 0 ] || fail "vellorin ended with status $status after the refused close"
+echo "gui-xvfb: a close of the main window under the summary box was refused;" \
+  "Enter on the box then ended the program in $ended_ms ms"
 
 # --- The close box at random moments of a run. ---
 flat=$work/flat
@@ -210,4 +240,4 @@ tree "$deep_levels folders deep, $deep_files files in each" "$deep" "x$deep_leve
 within=$(printf '%s\n' "${close_ms[@]}" | awk '$1 <= 100' | wc -l)
 echo "gui-xvfb: close box to the end of the program, ms: $(printf '%s\n' "${close_ms[@]}" | sort -n | xargs)" \
   "($within of ${#close_ms[@]} within 100 ms)"
-echo "$((1 + 3 * tries)) passed, 0 failed"
+echo "$((2 + 3 * tries)) passed, 0 failed"

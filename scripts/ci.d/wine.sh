@@ -55,22 +55,23 @@ log=$root/build-win64/wine.log
 # Wine's own output goes to the log, shown only when a step fails.
 quiet() { "$@" </dev/null >>"$log" 2>&1 || { cat "$log" >&2; return 1; }; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-wine.XXXXXX")
-xvfb_pid='' openbox_pid=''
-cleanup() {
+fail() {
+  echo "wine.sh: $*" >&2
+  exit 1
+}
+openbox_pid=
+# On exit, before the X server ends: Wine's server and the window manager.
+session_cleanup() {
   wineserver -k </dev/null >>"$log" 2>&1 || true
   [ -z "$openbox_pid" ] || kill "$openbox_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
 }
-trap cleanup EXIT
-
-# A display of our own (the first free number) and a window manager on it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >>"$log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$log" >&2; echo "wine.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+# $work, removed at the end, and a display of our own.
+source scripts/xvfb_session.sh
+# Wine makes its server's folder (wine-XXXXXX) in TMPDIR and leaves it there
+# when the server ends: this run's goes with $work.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
+start_xvfb
 openbox --sm-disable </dev/null >>"$log" 2>&1 &
 openbox_pid=$!
 
@@ -82,8 +83,6 @@ quiet wineserver -p
 quiet wineboot --init
 # A crashing test exits instead of waiting for a dialog nobody can close.
 quiet wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
-# Every Windows has the folder shell key in the machine's classes.
-quiet wine reg add 'HKLM\Software\Classes\Directory\shell' /f
 # Windows' look where Wine's own differs: window frames drawn as Windows draws
 # them (by Wine, not by the window manager), and Windows' colour for links
 # (Wine's is light grey).
@@ -144,6 +143,12 @@ registry_value() {  # key, value name ("" for the default): the value's data, or
   printf '%s\n' "$out" | tr -d '\r' | LC_ALL=C sed -n 's/^ *[^ ].*REG_SZ *//p' | head -n 1
 }
 
+menu_key='HKCU\Software\Classes\Directory\shell\Vellorin'
+make_menu_entry() {  # the program's path: the entry as "Создать/обновить..." makes it
+  quiet wine reg add "$menu_key" /ve /d 'Создать индекс' /f
+  quiet wine reg add "$menu_key\command" /ve /d "\"$1\" \"%1\"" /f
+}
+
 end_to_end() {  # build folder, installer architecture
   local build=$1 arch=$2
   local msi=$root/$build/vellorin-1.0.0-$arch.msi
@@ -162,6 +167,10 @@ end_to_end() {  # build folder, installer architecture
     { echo "wine.sh: $arch: the installer left out a program or the shortcut" >&2; return 1; }
   [ "$(registry_value "$uninstall_key" DisplayName)" = Vellorin ] ||
     { echo "wine.sh: $arch: no uninstall entry" >&2; return 1; }
+  [ "$(registry_value "$uninstall_key" InstallLocation)" = "${program%vellorin.exe}" ] ||
+    { echo "wine.sh: $arch: the uninstall entry's InstallLocation is not the program's folder" >&2; return 1; }
+  msiinfo suminfo "$msi" | grep -qx 'Template: [A-Za-z0-9]*;1049' ||
+    { echo "wine.sh: $arch: the summary's language is not 1049" >&2; return 1; }
 
   # 2. A run from the window. The template and the stored mask come from the
   # registry, as the options window would have stored them.
@@ -205,8 +214,30 @@ end_to_end() {  # build folder, installer architecture
   quiet wine "${program%.exe}-cli.exe" -q -r -m '*.mp3' "$windows_folder"
   cmp "$work/expected" "$folder/(index) Моя музыка.txt"
 
-  # 3. The options window: create the menu entry, then remove it.
+  # Alt+F4 with the main window activated while the summary box is up ends
+  # the program within a second; the time is printed.
+  wine "$program" "$windows_folder\\Рок" </dev/null >>"$log" 2>&1 &
+  pid=$!
+  main=$(window '^C:.*Рок - Vellorin$')
+  keys Return
+  window '^Vellorin$' "$main" >/dev/null
+  xdotool windowactivate "$main" >/dev/null 2>&1 || true
+  local closed ended_ms
+  closed=$(date +%s%3N)
+  xdotool key alt+F4
+  while kill -0 "$pid" 2>/dev/null && [ $(($(date +%s%3N) - closed)) -lt 1000 ]; do sleep 0.01; done
+  ended_ms=$(($(date +%s%3N) - closed))
+  finish "$pid"
+  [ "$ended_ms" -lt 1000 ] ||
+    { echo "wine.sh: $arch: the program outlived Alt+F4 under the summary by $ended_ms ms" >&2; return 1; }
+  echo "wine.sh: $arch: Alt+F4 under the summary box ended the program in $ended_ms ms"
+
+  # 3. The options window: create the menu entry, then remove it, in a
+  # registry without the folder shell keys (a fresh Wine prefix has none in
+  # the machine's classes; the tests before may have made them).
   local command_key='HKCU\Software\Classes\Directory\shell\Vellorin\command'
+  wine reg delete 'HKLM\Software\Classes\Directory\shell' /f $view >/dev/null 2>&1 || true
+  wine reg delete 'HKCU\Software\Classes\Directory\shell' /f $view >/dev/null 2>&1 || true
   wine "$program" </dev/null >>"$log" 2>&1 &
   pid=$!
   main=$(window '^Vellorin$')
@@ -237,11 +268,17 @@ end_to_end() {  # build folder, installer architecture
   keys Escape
   finish "$pid"
 
-  # 4. Uninstalling takes the programs and the shortcut, not the settings.
+  # 4. Uninstalling takes the programs, the shortcut and the menu entry (made
+  # again as the options window makes it), not the settings.
+  make_menu_entry "$program"
   quiet wine msiexec /x "$(winpath "$msi")" /qn
   if [ -e "$apps/vellorin.exe" ] || [ -e "$apps/vellorin-cli.exe" ] || [ -e "$shortcut" ] ||
     wine reg query "$uninstall_key" $view >/dev/null 2>&1; then
     echo "wine.sh: $arch: the uninstall left the program behind" >&2
+    return 1
+  fi
+  if wine reg query "$menu_key" >/dev/null 2>&1; then
+    echo "wine.sh: $arch: the uninstall left the menu entry, naming the removed program" >&2
     return 1
   fi
   [ "$(registry_value 'HKCU\Software\Vellorin\1.0' Mask0)" = '*.mp3' ] ||
@@ -280,3 +317,31 @@ end_to_end build-win64 x64
 configure build-win32 mingw-w64-i686
 ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 300
 end_to_end build-win32 x86
+
+# The two installers are one product: the 32-bit one installed over the
+# 64-bit one replaces it, and removing it leaves nothing of either.
+product_code() { msiinfo export "$1" Property | tr -d '\r' | awk '$1 == "ProductCode" { print $2 }'; }
+msi64=$root/build-win64/vellorin-1.0.0-x64.msi msi32=$root/build-win32/vellorin-1.0.0-x86.msi
+uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+apps=$user_dir/AppData/Local/Programs/Vellorin
+shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vellorin.lnk"
+quiet wine msiexec /i "$(winpath "$msi64")" /qn
+make_menu_entry "C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Vellorin\\vellorin.exe"
+quiet wine msiexec /i "$(winpath "$msi32")" /qn
+if wine reg query "$uninstall\\$(product_code "$msi64")" /reg:64 >/dev/null 2>&1; then
+  echo "wine.sh: the 32-bit installer left the 64-bit product installed" >&2
+  exit 1
+fi
+view=/reg:32
+[ "$(registry_value "$uninstall\\$(product_code "$msi32")" DisplayName)" = Vellorin ] ||
+  { echo "wine.sh: the 32-bit installer over the 64-bit one left no uninstall entry" >&2; exit 1; }
+cmp -s "$apps/vellorin.exe" "$root/build-win32/ui/win32/vellorin.exe" ||
+  { echo "wine.sh: the installed vellorin.exe is not the 32-bit one" >&2; exit 1; }
+quiet wine msiexec /x "$(winpath "$msi32")" /qn
+if [ -e "$apps" ] || [ -e "$shortcut" ] || wine reg query "$menu_key" >/dev/null 2>&1 ||
+  wine reg query "$uninstall\\$(product_code "$msi32")" /reg:32 >/dev/null 2>&1 ||
+  wine reg query "$uninstall\\$(product_code "$msi64")" /reg:64 >/dev/null 2>&1; then
+  echo "wine.sh: removing the product left some of it: $(ls -A "$apps" 2>&1)" >&2
+  exit 1
+fi
+echo "wine.sh: the x86 installer replaced the x64 one, and its removal left nothing"

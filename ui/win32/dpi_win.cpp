@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "ui/win32/handles_win.h"
+
 namespace vellorin::ui {
 
 namespace {
@@ -16,9 +18,8 @@ F UserFunction(const char* name) {
 }
 
 UINT SystemDpi() {
-  const HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const WindowDc screen(nullptr);
+  const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 

@@ -9,8 +9,6 @@
 #pragma once
 
 #include <windows.h>
-// winbase.h's obsolete Yield() macro would rename the engine's Host::Yield.
-#undef Yield
 
 #include <deque>
 #include <functional>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/win32/handles_win.h"
 #include "ui/window_design.h"
 #include "ui/window_view.h"
 
@@ -68,7 +67,7 @@ class Win32View final : public WindowView {
   void Post(std::function<void()> task) override;
 
   // For tests and tools: the window and one of its controls.
-  HWND Window() const { return window_; }
+  HWND Window() const { return window_.get(); }
   HWND Control(ControlId control) const { return controls_[control]; }
   // The DPI the window is laid out for (96 = 100 %).
   UINT Dpi() const { return dpi_; }
@@ -76,9 +75,23 @@ class Win32View final : public WindowView {
   // Scrolls a client area larger than the window so that control shows.
   void ScrollIntoView(HWND control);
 
+  // The window's property that names its view, for the message loop.
+  static constexpr wchar_t kViewProperty[] = L"Vellorin.View";
+
  private:
+  // Posted to the window when Post() has queued a task.
+  static constexpr UINT kTaskMessage = WM_APP + 1;
+
   static INT_PTR CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  INT_PTR Result(LRESULT value);
+  INT_PTR OnActivate(WORD state);
+  INT_PTR OnSetCursor(HWND over);
+  INT_PTR OnCtlColorStatic(HWND control, HDC dc);
+  INT_PTR OnDrawItem(const DRAWITEMSTRUCT& item);
+  INT_PTR OnScroll(UINT message, WPARAM wparam, LPARAM lparam);
+  void RestoreFocus();
+  bool IsLink(HWND control) const;
   void CreateControls();
   void ApplyFonts();
   void OnCommand(WORD id, WORD code);
@@ -88,6 +101,8 @@ class Win32View final : public WindowView {
   void Scroll(int bar, WORD request);
   void ScrollTo(POINT target);
   void UpdateScrollBars();
+  void LoadPictures();
+  void CentreOnOwner();
   bool SameGroup(ControlId a, ControlId b) const;
   void UpdateRadioTabStops();
   void MoveFocusOffHidden(ControlId control);
@@ -98,15 +113,17 @@ class Win32View final : public WindowView {
   const WindowDesign& design_;
   WindowEvents& events_;
   Win32View* owner_;
-  HWND window_ = nullptr;
+  // Declared before the window, so they are freed after it.
+  UniqueIcon big_icon_, small_icon_;  // the program's, in the title and task bars
+  std::vector<UniqueIcon> icons_;     // pictures, at their placed size
+  UniqueFont font_;
+  UniqueFont link_font_;
+  UniqueWindow window_;           // its controls go with it
   HWND pending_focus_ = nullptr;  // set while hidden, given at Show()
   HWND saved_focus_ = nullptr;    // while another window is active
   std::vector<HWND> controls_;
-  std::vector<HICON> icons_;  // pictures, at their placed size
   WindowPlacement placement_;
   UINT dpi_ = 96;
-  HFONT font_ = nullptr;
-  HFONT link_font_ = nullptr;
   bool busy_ = false;
   bool modal_ = false;
   bool combo_edited_ = false;
