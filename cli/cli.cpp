@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/stream_index_file.h"
 #include "engine/index_run.h"
+#include "engine/run_options.h"
 #include "platform/app_info.h"
 #include "platform/encoding.h"
 #include "settings/settings.h"
@@ -225,6 +226,7 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
   if (ShowInformation(o, env)) return kExitCompleted;
   engine::RunInputs inputs;
   if (const int status = GatherInputs(o, env, &inputs)) return status;
+  const engine::RunOptions options = engine::MakeRunOptions(inputs);
 
   engine::IndexState state;
   std::ostream& summary_out = o.to_stdout ? *env.err : *env.out;
@@ -234,13 +236,12 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
   services.fs = env.fs;
   services.clock = env.clock;
   services.group_separator = env.group_separator;
-  services.read_ahead_threads = env.read_ahead_threads;
   if (o.to_stdout) {
     std::ostream& index_out = env.index_out ? *env.index_out : *env.out;
     services.destination = [&index_out] { return std::make_unique<StreamIndexFile>(index_out); };
     services.destination_name = std::string(kStandardOutputName);
   }
-  return ExitStatus(engine::CreateIndex(inputs, state, services), state);
+  return ExitStatus(engine::CreateIndex(options, state, services), state);
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ struct CliEnvironment {
   platform::Clock* clock = nullptr;
   settings::Store* store = nullptr;  // the stored options (read only); null: built-in defaults
   std::string group_separator = ",";
-  unsigned read_ahead_threads = 0;
   // Where --stdout writes the index's bytes as they are; null: out.
   std::ostream* index_out = nullptr;
 };

@@ -28,7 +28,6 @@ CliResult Invoke(const std::vector<std::string>& args, platform::FileSystem& fil
   env.in_is_terminal = terminals.in;
   env.out_is_terminal = terminals.out;
   env.err_is_terminal = terminals.err;
-  env.read_ahead_threads = 2;
   const int status = RunCli(args, env);
   return {status, out.str(), err.str()};
 }

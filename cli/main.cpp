@@ -4,10 +4,8 @@
 #include <optional>
 
 #include "cli/cli.h"
-#include "engine/read_ahead.h"
 #include "platform/arguments.h"
 #include "platform/clock.h"
-#include "platform/cpu_count.h"
 #include "platform/encoding_streambuf.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
@@ -44,7 +42,6 @@ int main(int argc, char** argv) {
   env.clock = &v::platform::SystemClock();
   env.group_separator = v::platform::LocaleGroupSeparator();
   env.index_out = &v::platform::StandardOutputBytes();
-  env.read_ahead_threads = v::engine::ReadAhead::WorkersFor(v::platform::UsableCpuCount());
   return v::cli::RunReportingExhaustion(*env.err, [&] {
     env.store = &v::settings::UserStore();
     return v::cli::RunCli(args, env);

@@ -327,27 +327,28 @@ bool IsFolder(platform::FileSystem& fs, const std::string& path) {
   return !attributes.error && attributes.directory;
 }
 
-IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunServices& services) {
+IndexOutcome CreateIndex(const RunOptions& options, IndexState& state,
+                         const RunServices& services) {
   Host& host = *services.host;
   platform::FileSystem& fs = *services.fs;
-  const ParamContext ctx{inputs.folder, inputs.mode, &state, services.clock,
+  const ParamContext ctx{options.folder, options.mode, &state, services.clock,
                          services.group_separator};
 
   // 1-2. The file name, from the index state as it stands before the walk.
-  const std::string native_name = IndexFileName(inputs.file_pattern, ctx);
-  const std::string folder = AddBackslash(inputs.folder);
+  const std::string native_name = IndexFileName(options.file_pattern, ctx);
+  const std::string folder = AddBackslash(options.folder);
   const bool to_file = !services.destination;
   const std::string path = to_file ? folder + native_name : services.destination_name;
 
   // 3. Overwrite question.
-  if (to_file && inputs.ask_overwrite && FileExists(fs, path) && !host.AskReplace(path)) {
+  if (to_file && options.ask_overwrite && FileExists(fs, path) && !host.AskReplace(path)) {
     return IndexOutcome::kDeclined;
   }
 
   // 4-7. The walk, with the index file open from the moment the root has
   // been listed (so that a temporary file there is never met by the walk).
   // An open that fails is reported after the walk, as a write failure is.
-  const TemplatePlan plan = PlanTemplate(inputs.template_text, ctx);
+  const TemplatePlan plan = PlanTemplate(options.template_text, ctx);
   platform::Error open_error;
   std::unique_ptr<platform::OutputFile> file;
   std::unique_ptr<platform::ScratchFile> scratch;
@@ -360,12 +361,7 @@ IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunSe
     store.Attach(scratch.get());
     for (const std::string& line : plan.head) WriteLine(out, line);
   });
-  // The mask is compiled here, once for every folder of the run.
-  const platform::MaskList mask(inputs.mask);
-  const RunContext run{
-      inputs.mode, WalkOptions{&mask, inputs.recursive, services.read_ahead_threads, services.stop},
-      inputs.mode == IndexMode::kFoldersOnly && UsesFieldTimes(inputs.template_text)};
-  state.total_size = IndexFolder(folder, state, run, fs, host, sink);
+  state.total_size = IndexFolder(folder, state, options, services.stop, fs, host, sink);
   if (services.stop.stop_requested()) return IndexOutcome::kCancelled;
   if (!file) {
     host.FileFailed(path, open_error);

@@ -8,6 +8,7 @@
 
 #include "engine/host.h"
 #include "engine/index_state.h"
+#include "engine/run_options.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
@@ -20,22 +21,11 @@ enum class IndexOutcome {
   kCancelled,  // stopped through RunServices::stop: no index written, the earlier one kept
 };
 
-struct RunInputs {
-  std::string folder;  // the chosen folder (native bytes)
-  IndexMode mode = IndexMode::kFilesByMask;
-  std::string mask;  // UTF-8 as typed, may be empty; masks separated by ";" (see MaskList)
-  bool recursive = false;
-  std::string file_pattern;    // UTF-8
-  bool ask_overwrite = false;  // ask before replacing an existing index file
-  std::string template_text;   // UTF-8, lines separated by CR LF
-};
-
 struct RunServices {
   Host* host = nullptr;
   platform::FileSystem* fs = nullptr;
   platform::Clock* clock = nullptr;
   std::string group_separator = ",";  // for %8, system encoding
-  unsigned read_ahead_threads = 0;
   // When set, the index is written to what it returns (standard output)
   // instead of a file in the folder, as it is made: nothing is asked, and
   // the messages name destination_name.
@@ -47,9 +37,10 @@ struct RunServices {
   std::stop_token stop;
 };
 
-// Runs one index. Blocks until the run ends, including the questions and the
-// summary shown through services.host. state is the program-wide index state.
-IndexOutcome CreateIndex(const RunInputs& inputs, IndexState& state, const RunServices& services);
+// Runs one index by options (see MakeRunOptions). Blocks until the run ends,
+// including the questions and the summary shown through services.host. state
+// is the program-wide index state.
+IndexOutcome CreateIndex(const RunOptions& options, IndexState& state, const RunServices& services);
 
 // text unchanged when it ends in the separator, else text and one separator;
 // "" gives the separator alone.

@@ -42,7 +42,9 @@ class CreateIndexTest : public ::testing::Test {
     services.fs = &fs;
     services.clock = &clock;
     services.group_separator = " ";
-    return CreateIndex(inputs, state, services);
+    RunOptions options = MakeRunOptions(inputs);
+    options.read_ahead_threads = read_ahead_threads;
+    return CreateIndex(options, state, services);
   }
 
   FakeFileSystem fs;
@@ -50,6 +52,7 @@ class CreateIndexTest : public ::testing::Test {
   TestHost host;
   IndexState state;
   RunInputs inputs;
+  unsigned read_ahead_threads = 0;
   RunServices services;
 };
 
@@ -303,7 +306,7 @@ TEST_F(CreateIndexTest, StoppedRunWritesNothingAndKeepsTheEarlierIndex) {
   inputs.template_text = std::string(3 << 20, 'x') + "\r\n%0";
   for (unsigned threads : {0u, 3u}) {
     // The full run's log, to stop at each of its moments in turn.
-    services.read_ahead_threads = threads;
+    read_ahead_threads = threads;
     services.stop = {};
     TestHost full;
     std::swap(full, host);

@@ -17,12 +17,13 @@ bool Increment(std::int32_t& counter) {
 
 }  // namespace
 
-Total IndexFolder(const std::string& folder, IndexState& state, const RunContext& ctx,
-                  platform::FileSystem& fs, Host& host, EntrySink& sink) {
-  const bool files = ctx.mode == IndexMode::kFilesByMask;
-  WalkOptions options = ctx.walk;
-  if (!files) options.mask = nullptr;
-  Walk walk(folder, options, fs);
+Total IndexFolder(const std::string& folder, IndexState& state, const RunOptions& options,
+                  const std::stop_token& stop, platform::FileSystem& fs, Host& host,
+                  EntrySink& sink) {
+  const bool files = options.mode == IndexMode::kFilesByMask;
+  const WalkOptions walk_options{options.mask ? &*options.mask : nullptr, options.recursive,
+                                 options.read_ahead_threads, stop};
+  Walk walk(folder, walk_options, fs);
   sink.RootListed();
   std::string shown;
   WalkEvent event;
@@ -37,7 +38,7 @@ Total IndexFolder(const std::string& folder, IndexState& state, const RunContext
         shown += event.name;
         if (!files) {
           ListedEntry entry{event.prefix, event.name, true};
-          if (ctx.folder_times) entry.mtime = fs.GetAttributes(shown).mtime;
+          if (options.folder_times) entry.mtime = fs.GetAttributes(shown).mtime;
           sink.Entry(entry);
         }
         host.CurrentObject(shown);
@@ -56,9 +57,9 @@ Total IndexFolder(const std::string& folder, IndexState& state, const RunContext
         continue;
     }
     host.RefreshDisplay();
-    if (ctx.walk.stop.stop_requested()) return {};
+    if (stop.stop_requested()) return {};
   }
-  if (ctx.walk.stop.stop_requested()) return {};
+  if (stop.stop_requested()) return {};
   return walk.total();
 }
 

@@ -9,21 +9,10 @@
 
 #include "engine/host.h"
 #include "engine/index_state.h"
-#include "engine/walk.h"
+#include "engine/run_options.h"
 #include "platform/file_system.h"
 
 namespace vellorin::engine {
-
-// The run settings the walker sees at every level.
-struct RunContext {
-  IndexMode mode = IndexMode::kFilesByMask;
-  // The walk's mask is used with kFilesByMask only; once its stop is
-  // requested, the walk ends at the next entry.
-  WalkOptions walk;
-  // Folder entries carry their modification time: one attribute query per
-  // folder listed, so only when the template shows it.
-  bool folder_times = false;
-};
 
 // One entry as the walk met it; texts native, valid during the call only.
 struct ListedEntry {
@@ -43,12 +32,14 @@ class EntrySink {
   virtual void Entry(const ListedEntry& entry) = 0;
 };
 
-// Walks folder (native, ending in the separator) and, if ctx.recursive, the
-// folders below it. Gives each entry to sink, counts files and folders into
-// state.file_count / state.folder_count, shows each subfolder and file through
-// host and reports failed folders there, and returns the total length of the
-// listed files. A stopped walk returns early.
-Total IndexFolder(const std::string& folder, IndexState& state, const RunContext& ctx,
-                  platform::FileSystem& fs, Host& host, EntrySink& sink);
+// Walks folder (native, ending in the separator) by options (its mode, mask
+// and recursion) and, when recursive, the folders below it. Gives each entry
+// to sink, counts files and folders into state.file_count /
+// state.folder_count, shows each subfolder and file through host and reports
+// failed folders there, and returns the total length of the listed files.
+// Once stop is requested, the walk ends at the next entry and returns {}.
+Total IndexFolder(const std::string& folder, IndexState& state, const RunOptions& options,
+                  const std::stop_token& stop, platform::FileSystem& fs, Host& host,
+                  EntrySink& sink);
 
 }  // namespace vellorin::engine

@@ -38,10 +38,14 @@ WalkResult RunWalk(FakeFileSystem& fs, IndexMode mode, bool recursive,
                    const std::string& root = "/music/") {
   WalkResult walk;
   IndexState state;
-  const platform::MaskList masks(mask);
-  const RunContext ctx{mode, WalkOptions{&masks, recursive, threads, {}}};
+  RunInputs inputs;
+  inputs.mode = mode;
+  inputs.mask = mask;
+  inputs.recursive = recursive;
+  RunOptions options = MakeRunOptions(inputs);
+  options.read_ahead_threads = threads;
   EntryRecorder sink;
-  walk.total = IndexFolder(Native(root), state, ctx, fs, walk.host, sink);
+  walk.total = IndexFolder(Native(root), state, options, {}, fs, walk.host, sink);
   walk.entries = sink.entries;
   walk.files = state.file_count;
   walk.folders = state.folder_count;

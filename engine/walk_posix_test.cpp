@@ -28,10 +28,14 @@ struct Result {
 Result WalkReal(const std::string& root, IndexMode mode, unsigned threads) {
   Result result;
   EntryRecorder sink;
-  const platform::MaskList mask("*.mp3");
-  const RunContext ctx{mode, WalkOptions{&mask, true, threads, {}}};
+  RunInputs inputs;
+  inputs.mode = mode;
+  inputs.mask = "*.mp3";
+  inputs.recursive = true;
+  RunOptions options = MakeRunOptions(inputs);
+  options.read_ahead_threads = threads;
   result.state.total_size =
-      IndexFolder(root, result.state, ctx, platform::RealFileSystem(), result.host, sink);
+      IndexFolder(root, result.state, options, {}, platform::RealFileSystem(), result.host, sink);
   result.entries = sink.entries;
   return result;
 }

@@ -13,9 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/read_ahead.h"
 #include "platform/clock.h"
-#include "platform/cpu_count.h"
 #include "platform/file_system.h"
 #include "settings/memory_store.h"
 #include "ui/main_window.h"
@@ -41,7 +39,6 @@ int main(int argc, char** argv) {
   context.clock = &platform::SystemClock();
   context.menu = {[](const std::string&) { return true; }, [] { return true; }, [] { return true; },
                   [] { return std::string(); }};
-  context.read_ahead_threads = engine::ReadAhead::WorkersFor(platform::UsableCpuCount());
   ui::WindowServices services;
   services.ask = [&boxes, &summary_at](QWidget*, const ui::Message& message) {
     summary_at = Clock::now();

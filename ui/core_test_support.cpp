@@ -59,7 +59,6 @@ void WindowCoreTest::SetUp() {
   context.fs = &platform::RealFileSystem();
   context.clock = &platform::SystemClock();
   context.menu = menu.Entry();
-  context.read_ahead_threads = 2;
 }
 
 void WindowCoreTest::TearDown() { fs::remove_all(root); }

@@ -160,16 +160,16 @@ class IndexThread::Host final : public engine::Host,
   Clock::time_point last_post_{};
 };
 
-IndexThread::IndexThread(engine::RunInputs inputs, engine::IndexState& state,
+IndexThread::IndexThread(engine::RunOptions options, engine::IndexState& state,
                          engine::RunServices services, WindowView& ui, RunDisplay display,
                          const platform::ThreadStart& start_thread)
     : host_(std::make_shared<Host>(ui, std::move(display))) {
   thread_ = start_thread(
-      [host = host_, inputs = std::move(inputs), &state, services](std::stop_token stop) mutable {
+      [host = host_, options = std::move(options), &state, services](std::stop_token stop) mutable {
         host->SetStop(stop);
         services.host = host.get();
         services.stop = std::move(stop);
-        host->Ended(engine::CreateIndex(inputs, state, services));
+        host->Ended(engine::CreateIndex(options, state, services));
       });
 }
 

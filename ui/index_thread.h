@@ -42,7 +42,7 @@ class IndexThread {
   // Starts the run at once on a thread from start_thread. services.host is
   // set here; state must outlive the thread. ui posts to the UI thread. When
   // no thread can start, throws what start_thread threw and nothing runs.
-  IndexThread(engine::RunInputs inputs, engine::IndexState& state, engine::RunServices services,
+  IndexThread(engine::RunOptions options, engine::IndexState& state, engine::RunServices services,
               WindowView& ui, RunDisplay display, const platform::ThreadStart& start_thread);
   // Stop().
   ~IndexThread();

@@ -4,6 +4,7 @@
 #include <new>
 #include <system_error>
 
+#include "engine/index_run.h"
 #include "engine/messages.h"
 #include "platform/app_info.h"
 #include "platform/encoding.h"
@@ -153,7 +154,6 @@ void MainWindow::OnOk() {
   services.fs = context_.fs;
   services.clock = context_.clock;
   services.group_separator = platform::LocaleGroupSeparator();
-  services.read_ahead_threads = context_.read_ahead_threads;
   RunDisplay display{
       .status = [this](const std::string& text) { view_->SetText(kStatusLabel, text); },
       .current_object = [this](const std::string& text) { ShowCurrentObject(text); },
@@ -162,8 +162,8 @@ void MainWindow::OnOk() {
       .ended = [this](engine::IndexOutcome) { Unload(); },
   };
   try {
-    run_ = std::make_unique<IndexThread>(GatherInputs(), state_, services, *view_,
-                                         std::move(display), context_.start_thread);
+    run_ = std::make_unique<IndexThread>(engine::MakeRunOptions(GatherInputs()), state_, services,
+                                         *view_, std::move(display), context_.start_thread);
   } catch (const std::system_error&) {
     NoRunThread();
   } catch (const std::bad_alloc&) {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/index_run.h"
 #include "engine/index_state.h"
+#include "engine/run_options.h"
 #include "ui/program_context.h"
 #include "ui/window_view.h"
 

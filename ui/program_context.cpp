@@ -1,9 +1,7 @@
 #include "ui/program_context.h"
 
-#include "engine/read_ahead.h"
 #include "platform/app_info.h"
 #include "platform/clock.h"
-#include "platform/cpu_count.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
 #include "ui/window_view.h"
@@ -16,7 +14,6 @@ ProgramContext UserProgramContext() {
   context.fs = &platform::RealFileSystem();
   context.clock = &platform::SystemClock();
   context.menu = UserMenuEntry();
-  context.read_ahead_threads = engine::ReadAhead::WorkersFor(platform::UsableCpuCount());
   return context;
 }
 

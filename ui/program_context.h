@@ -1,5 +1,5 @@
 // What both windows work with for the whole program: the settings store, the
-// file services, the context-menu entry and the run's resources. Plain C++.
+// file services, the context-menu entry and the run's thread. Plain C++.
 #pragma once
 
 #include <functional>
@@ -38,14 +38,12 @@ struct ProgramContext {
   platform::FileSystem* fs = nullptr;
   platform::Clock* clock = nullptr;
   MenuEntry menu;
-  unsigned read_ahead_threads = 0;                                   // for the index run
   platform::ThreadStart start_thread = platform::StartSystemThread;  // the run's own thread
   bool store_refusal_told = false;
 };
 
 // The running program's context: the current user's settings store, the
-// system's file services and clock, UserMenuEntry(), and the read-ahead
-// threads for the processors the program may use.
+// system's file services and clock, and UserMenuEntry().
 ProgramContext UserProgramContext();
 
 // Tells the user over owner, once per program, that the settings store
