@@ -9,6 +9,8 @@
 #      Enter) write the index, byte for byte the expected CP1251 file; Enter
 #      closes the summary; the mask is in the registry; the installed
 #      vellorin-cli.exe writes the same index with the template stored there;
+#      Alt+F4 on the main window under the summary or the overwrite question
+#      ends the program within a second;
 #   3. the options window, opened with its button, creates the menu entry of
 #      folders and of drives, with the installed path and its icon, and
 #      removes both again;
@@ -162,6 +164,54 @@ menu_entry_left() {
   return 1
 }
 
+# Alt+F4 through openbox on the main window of the installed program while
+# its summary box or overwrite question is up, as a user presses it; prints
+# the time to the program's end (at most 1 s). With the main window activated
+# (xdotool windowactivate) the window manager activates its box instead, so
+# Alt+F4 closes the box: the program ends, and a declined question keeps the
+# old index. With the keyboard focus forced onto the main window (xdotool
+# windowfocus), the window, disabled under the box, offers the window manager
+# no close (Wine's Motif hints for it lose the close function while it is
+# disabled): the program and both windows stay, and the box, answered, ends
+# it.
+close_under_box() {  # folder (Windows), the same (Linux), summary|question, activate|focus
+  local folder=$1 box=$3 how=$4 name=${2##*/} index pid main closed ended_ms
+  index="$2/(index) $name.txt"
+  if [ "$box" = question ]; then
+    quiet wine reg add 'HKCU\Software\Vellorin\1.0' /v AskOverwrite /d 1 /f
+    printf old >"$index"
+  else
+    rm -f "$index"
+  fi
+  wine "$program" "$folder" </dev/null >>"$log" 2>&1 &
+  pid=$!
+  main=$(window "^C:.*$name - Vellorin\$")
+  keys Return
+  window '^Vellorin$' "$main" >/dev/null
+  xdotool "window$how" "$main" >/dev/null 2>&1 || true
+  closed=$(date +%s%3N)
+  xdotool key alt+F4
+  if [ "$how" = focus ]; then
+    sleep 1
+    kill -0 "$pid" 2>/dev/null && xdotool search --onlyvisible --name '^Vellorin$' >/dev/null ||
+      { echo "wine.sh: $arch: Alt+F4 on the disabled main window ended the program or its box" >&2; return 1; }
+    window '^Vellorin$' "$main" >/dev/null
+    closed=$(date +%s%3N)
+    xdotool key Return
+  fi
+  while kill -0 "$pid" 2>/dev/null && [ $(($(date +%s%3N) - closed)) -lt 1000 ]; do sleep 0.01; done
+  ended_ms=$(($(date +%s%3N) - closed))
+  finish "$pid"
+  [ "$ended_ms" -lt 1000 ] ||
+    { echo "wine.sh: $arch: the program outlived the close under the $box ($how) by $ended_ms ms" >&2; return 1; }
+  if [ "$box" = question ]; then
+    [ "$(cat "$index")" = old ] || { echo "wine.sh: $arch: the declined question lost the old index" >&2; return 1; }
+    quiet wine reg delete 'HKCU\Software\Vellorin\1.0' /v AskOverwrite /f
+  fi
+  rm -f "$index"
+  echo "wine.sh: $arch: Alt+F4 on the main window under the $box box ($how) ended the program in $ended_ms ms$([ "$how" = focus ] && echo ' after the box was answered')"
+}
+
 end_to_end() {  # build folder, installer architecture
   local build=$1 arch=$2
   local msi=$root/$build/vellorin-1.0.0-$arch.msi
@@ -227,23 +277,11 @@ end_to_end() {  # build folder, installer architecture
   quiet wine "${program%.exe}-cli.exe" -q -r -m '*.mp3' "$windows_folder"
   cmp "$work/expected" "$folder/(index) Моя музыка.txt"
 
-  # Alt+F4 with the main window activated while the summary box is up ends
-  # the program within a second; the time is printed.
-  wine "$program" "$windows_folder\\Рок" </dev/null >>"$log" 2>&1 &
-  pid=$!
-  main=$(window '^C:.*Рок - Vellorin$')
-  keys Return
-  window '^Vellorin$' "$main" >/dev/null
-  xdotool windowactivate "$main" >/dev/null 2>&1 || true
-  local closed ended_ms
-  closed=$(date +%s%3N)
-  xdotool key alt+F4
-  while kill -0 "$pid" 2>/dev/null && [ $(($(date +%s%3N) - closed)) -lt 1000 ]; do sleep 0.01; done
-  ended_ms=$(($(date +%s%3N) - closed))
-  finish "$pid"
-  [ "$ended_ms" -lt 1000 ] ||
-    { echo "wine.sh: $arch: the program outlived Alt+F4 under the summary by $ended_ms ms" >&2; return 1; }
-  echo "wine.sh: $arch: Alt+F4 under the summary box ended the program in $ended_ms ms"
+  # Alt+F4 pressed on the main window while one of its boxes is up.
+  local variant
+  for variant in "summary activate" "question activate" "summary focus"; do
+    close_under_box "$windows_folder\\Рок" "$folder/Рок" $variant  # two words
+  done
 
   # 3. The options window: create the menu entry, then remove it, in a
   # registry without the folder and drive shell keys (a fresh Wine prefix
