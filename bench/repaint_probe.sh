@@ -21,7 +21,7 @@ fail() {
   exit 1
 }
 source scripts/xvfb_session.sh
-start_xvfb 200
+start_xvfb
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

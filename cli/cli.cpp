@@ -48,11 +48,11 @@ std::string Usage(bool has_store, const std::string& store_location) {
       "Параметры шаблона: %0 элемент, %1 имя папки, %2 день, %3 месяц,\n"
       "%4 год (2 цифры), %5 год (4 цифры), %6 ЧЧ:ММ, %7 ЧЧ:ММ:СС, %8 общий размер,\n"
       "%9 количество. Поля элемента: %{name} %{dir} %{ext} %{path} %{size} %{date}\n"
-      "%{time}, каждое также с |html, |csv или |json, как %{path|csv}. В МАСКЕ может\n"
-      "быть несколько масок через \";\", как \"*.mp3;*.flac\".\n"
+      "%{time}, каждое также с |html, |csv или |json (например, %{path|csv}).\n"
+      "В МАСКЕ может быть несколько масок через \";\" (например, \"*.mp3;*.flac\").\n"
       "\n"
       "Код завершения: 0 готово; 1 готово, но папка прочитана не целиком;\n"
-      "2 ошибка в параметрах, ПАПКА не является папкой или шаблон не читается;\n"
+      "2 ошибка в параметрах, ПАПКА не является папкой или файл шаблона не читается;\n"
       "3 замена отклонена; 4 файл индекса не записан или не хватило памяти;\n"
       "5 не удалось записать в стандартный вывод; 128+N прервано сигналом N (HUP,\n"
       "INT, TERM...), прежний индекс сохранён.\n"
@@ -212,6 +212,15 @@ int ExitStatus(engine::IndexOutcome outcome, const engine::IndexState& state) {
   return state.failed_folders > 0 ? kExitFolderErrors : kExitCompleted;
 }
 
+// A system error thrown out of the run, in words: the library's own text
+// (what()) is English. The one expected is a thread the system refuses.
+std::string SystemFailureText(const std::error_code& code) {
+  if (code == std::errc::resource_unavailable_try_again) {
+    return "системе не хватает ресурсов для нового потока";
+  }
+  return "системная ошибка " + std::to_string(code.value());
+}
+
 int Run(const CliOptions& o, const CliEnvironment& env) {
   if (ShowInformation(o, env)) return kExitCompleted;
   engine::RunInputs inputs;
@@ -229,7 +238,7 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
   if (o.to_stdout) {
     std::ostream& index_out = env.index_out ? *env.index_out : *env.out;
     services.destination = [&index_out] { return std::make_unique<StreamIndexFile>(index_out); };
-    services.destination_name = kStandardOutputName;
+    services.destination_name = std::string(kStandardOutputName);
   }
   return ExitStatus(engine::CreateIndex(inputs, state, services), state);
 }
@@ -247,7 +256,7 @@ int RunReportingExhaustion(std::ostream& err, const std::function<int()>& run) {
   } catch (const std::system_error& error) {
     // The same for the other resource that runs out: a thread that cannot
     // be started.
-    err << "vellorin-cli: " << error.what() << "\n";
+    err << "vellorin-cli: " << SystemFailureText(error.code()) << "\n";
   }
   return kExitFileError;
 }

@@ -30,8 +30,8 @@ std::string ReadFile(const fs::path& path) {
 class CliTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vellorin-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "vellorin-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = fs::path(pattern) / "Музыка 50%1";
     fs::create_directories(root_ / "Rock 'n' \"Roll\"" / "Live");
     fs::create_directories(root_ / "-dash");

@@ -106,8 +106,8 @@ void LimitToOneProcess() {
 class CliProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vellorin-cli-process-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "vellorin-cli-process-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     base_ = pattern;
     folder_ = base_ / "Музыка";
     fs::create_directories(folder_);
@@ -244,6 +244,13 @@ class CliProcessTest : public ::testing::Test {
     WriteFile(folder_ / "index.txt", "old");
     Launch launch = WithArgs(args);
     launch.no_unnamed_files = named;
+    // The program ends from its signal handler with _exit while the walk's
+    // read-ahead threads still run, as it must: no thread can be joined
+    // there. ThreadSanitizer would count them as leaked and end the program
+    // with its own status (66) instead of 128 + the signal.
+    const char* tsan_options = std::getenv("TSAN_OPTIONS");
+    launch.env.emplace_back(
+        "TSAN_OPTIONS", std::string(tsan_options ? tsan_options : "") + ":report_thread_leaks=0");
     const auto delay = std::chrono::microseconds(random_() % (run_time_.count() + 1));
     launch.while_running = [&](pid_t pid) {
       std::this_thread::sleep_for(delay);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <new>
 #include <sstream>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,28 @@ TEST(CliTest, OutOfMemoryIsReportedAndLeavesNoIndex) {
       "vellorin-cli: " + platform::ErrorFromCode(platform::kErrorOutOfMemory).description + "\n");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(fake.Content(kM + "/(index) m.txt"), "old");
+}
+
+// A system error out of the run is told in Russian, never in the library's
+// English, and ends the run as a failed index.
+TEST(CliTest, SystemErrorsAreReportedInRussian) {
+  const struct {
+    std::errc code;
+    std::string said;
+  } cases[] = {
+      {std::errc::resource_unavailable_try_again,
+       "vellorin-cli: системе не хватает ресурсов для нового потока\n"},
+      {std::errc::operation_not_permitted,
+       "vellorin-cli: системная ошибка " +
+           std::to_string(std::make_error_code(std::errc::operation_not_permitted).value()) + "\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream err;
+    const int status = RunReportingExhaustion(
+        err, [&]() -> int { throw std::system_error(std::make_error_code(c.code)); });
+    EXPECT_EQ(status, kExitFileError);
+    EXPECT_EQ(err.str(), c.said);
+  }
 }
 
 // Names go to a terminal with their control characters escaped, to a file or

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   env.index_out = &v::platform::StandardOutputBytes();
   env.read_ahead_threads = v::engine::ReadAhead::WorkersFor(v::platform::UsableCpuCount());
   return v::cli::RunReportingExhaustion(*env.err, [&] {
-    env.store = v::settings::StoreIsAvailable() ? &v::settings::UserStore() : nullptr;
+    env.store = &v::settings::UserStore();
     return v::cli::RunCli(args, env);
   });
 }

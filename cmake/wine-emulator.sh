@@ -16,8 +16,16 @@ export LC_ALL WINEDEBUG
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-wine.XXXXXX") || exit 125
 trap 'rm -rf "$tmp"' EXIT
-wine "$@" >"$tmp/out" 2>"$tmp/err"
-status=$?
+# Now and then, on a busy machine, Wine does not start the program at all:
+# its start.exe reports "ShellExecuteEx failed" and the program wrote
+# nothing. Only that is tried again (twice at most); whatever the program
+# itself does, fails or prints stands as it is.
+for attempt in 1 2 3; do
+  wine "$@" >"$tmp/out" 2>"$tmp/err"
+  status=$?
+  [ "$status" -ne 0 ] && [ ! -s "$tmp/out" ] && grep -aq 'ShellExecuteEx' "$tmp/err" || break
+  echo "wine-emulator: Wine did not start $1 (attempt $attempt): $(tr -d '\r' <"$tmp/err" | head -c 300)" >&2
+done
 cat "$tmp/out"
 cat "$tmp/err" >&2
 # Only the low byte of a Windows exit status comes through Wine.

@@ -4,6 +4,7 @@
 
 #include "engine/test_host.h"
 #include "platform/encoding.h"
+#include "platform/test_printing.h"
 
 namespace vellorin::engine {
 namespace {
@@ -12,6 +13,8 @@ struct LineCase {
   std::string line;      // UTF-8
   std::string expected;  // for the entry below; "$" stands for the platform's separator
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << platform::testing::Escaped(c.line); }
 
 std::string WithSeparators(std::string text) {
   for (char& c : text) {
@@ -88,6 +91,8 @@ struct EscapeCase {
   std::string value;
   std::string html, csv, json;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << platform::testing::Escaped(c.value); }
 
 class EscapeTest : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -9,6 +9,7 @@
 #include "platform/encoding.h"
 #include "platform/fake_file_system.h"
 #include "platform/file_system.h"
+#include "platform/test_printing.h"
 
 namespace vellorin::engine {
 namespace {
@@ -79,6 +80,10 @@ struct TemplateCase {
   std::string expected;
   bool stored = false;  // the entries go through a scratch file
 };
+
+void PrintTo(const TemplateCase& c, std::ostream* os) {
+  *os << platform::testing::Escaped(c.templ);
+}
 
 class TemplateTest : public CreateIndexTest, public ::testing::WithParamInterface<TemplateCase> {};
 
@@ -208,6 +213,11 @@ struct NameCase {
   IndexMode mode;
   std::string name;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << platform::testing::Escaped(c.pattern) << ", ";
+  PrintTo(c.mode, os);
+}
 
 class FileNameTest : public CreateIndexTest, public ::testing::WithParamInterface<NameCase> {};
 

@@ -57,6 +57,11 @@ struct ExampleRow {
   Total total;
 };
 
+void PrintTo(const ExampleRow& row, std::ostream* os) {
+  PrintTo(row.mode, os);
+  *os << (row.recursive ? ", recursive" : ", top folder only");
+}
+
 class WorkedExampleTest : public ::testing::TestWithParam<std::tuple<ExampleRow, unsigned>> {};
 
 TEST_P(WorkedExampleTest, EntriesCountsAndTotal) {
@@ -131,6 +136,8 @@ struct FailureCase {
   std::int32_t files, folders;
   int boxes;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 
 class WalkFailureTest : public ::testing::TestWithParam<std::tuple<FailureCase, unsigned>> {};
 

@@ -4,6 +4,7 @@
 
 #include "engine/test_host.h"
 #include "platform/encoding.h"
+#include "platform/test_printing.h"
 
 namespace vellorin::engine {
 namespace {
@@ -13,6 +14,11 @@ struct ExpandCase {
   std::string expected;
   IndexMode mode = IndexMode::kFilesByMask;
 };
+
+void PrintTo(const ExpandCase& c, std::ostream* os) {
+  *os << platform::testing::Escaped(c.text) << ", ";
+  PrintTo(c.mode, os);
+}
 
 class ExpandParametersTest : public ::testing::TestWithParam<ExpandCase> {};
 

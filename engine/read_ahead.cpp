@@ -33,11 +33,11 @@ struct ReadAhead::Lineage {
 
 struct ReadAhead::Job {
   std::string dir;
-  std::vector<std::uint32_t> position;  // child numbers from the root: the walk's order
-  std::shared_ptr<const Lineage> up;    // the folders it lies in
-  bool through_link = false;            // read only when taken: the walk decides
-  platform::DirId target;               // where the link leads
-  bool counted = false;                 // read by a worker: held in done_reads_ until taken
+  WalkPosition position;              // the walk's order
+  std::shared_ptr<const Lineage> up;  // the folders it lies in
+  bool through_link = false;          // read only when taken: the walk decides
+  platform::DirId target;             // where the link leads
+  bool counted = false;               // read by a worker: held in done_reads_ until taken
   std::size_t names = 0;
   // The read and the jobs of its subfolders, once published (kept apart, so
   // that a job not yet read is small).
@@ -45,9 +45,14 @@ struct ReadAhead::Job {
   std::atomic<int> state{kQueued};
 };
 
-bool ReadAhead::Later::operator()(const Ticket& a, const Ticket& b) const {
-  return std::lexicographical_compare(b->position.begin(), b->position.end(), a->position.begin(),
-                                      a->position.end());
+ReadAhead::Queued ReadAhead::ToQueue(Ticket job) {
+  const std::uint64_t head = job->position.Head();
+  return Queued{head, std::move(job)};
+}
+
+bool ReadAhead::Later::operator()(const Queued& a, const Queued& b) const {
+  if (a.head != b.head) return a.head > b.head;
+  return b.job->position.Before(a.job->position);
 }
 
 const std::string& ReadAhead::Dir(const Ticket& job) { return job->dir; }
@@ -85,7 +90,7 @@ ReadAhead::Ticket ReadAhead::Root(const std::string& dir) {
   if (!workers_.empty()) {
     {
       std::lock_guard lock(mutex_);
-      queue_.push(job);
+      queue_.push(ToQueue(job));
     }
     work_ready_.notify_one();
   }
@@ -117,9 +122,7 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job) {
         child->dir = job->dir;
         child->dir += read.Name(name.name);
         child->dir += platform::PathSeparator();
-        child->position.reserve(job->position.size() + 1);
-        child->position = job->position;
-        child->position.push_back(n++);
+        child->position = job->position.Child(n++);
         child->up = lineage;
         child->through_link = name.through_link;
         child->target = name.target;
@@ -147,7 +150,7 @@ std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken>& listin
   if (!workers_.empty() && job->listing) {
     for (const auto& child : job->listing->children) {
       if (child->through_link) continue;
-      queue_.push(child);
+      queue_.push(ToQueue(child));
       ++queued;
     }
   }
@@ -264,11 +267,11 @@ void ReadAhead::Work() {
 }
 
 bool ReadAhead::ReadNext(std::unique_lock<std::mutex>& lock) {
-  while (!queue_.empty() && queue_.top()->state.load(std::memory_order_relaxed) != kQueued) {
+  while (!queue_.empty() && queue_.top().job->state.load(std::memory_order_relaxed) != kQueued) {
     queue_.pop();
   }
   if (queue_.empty() || Full()) return false;
-  Ticket job = queue_.top();
+  Ticket job = queue_.top().job;
   queue_.pop();
   int expected = kQueued;
   if (!job->state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <queue>
@@ -37,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/walk_position.h"
 #include "platform/file_system.h"
 #include "platform/thread_start.h"
 
@@ -100,9 +102,16 @@ class ReadAhead {
 
  private:
   struct Lineage;
-  struct Later {
-    bool operator()(const Ticket& a, const Ticket& b) const;
+  // A queued job with the head of its position, so that most comparisons
+  // of the queue read no job.
+  struct Queued {
+    std::uint64_t head;
+    Ticket job;
   };
+  struct Later {
+    bool operator()(const Queued& a, const Queued& b) const;
+  };
+  static Queued ToQueue(Ticket job);
 
   void Work();
   // With lock (of mutex_) held: reads the first queued job, the lock let go
@@ -137,7 +146,7 @@ class ReadAhead {
   std::condition_variable work_ready_;  // a job was queued, room was made, or the end
   std::condition_variable read_done_;   // a worker published a read
   bool walker_waits_ = false;           // the walking thread waits for one (mutex_)
-  std::priority_queue<Ticket, std::vector<Ticket>, Later> queue_;
+  std::priority_queue<Queued, std::vector<Queued>, Later> queue_;
   std::atomic<std::size_t> done_reads_{0};  // finished reads not yet taken
   std::atomic<std::size_t> done_names_{0};  // names those reads hold
   std::atomic<bool> paused_{false};         // a worker waits for room

@@ -6,6 +6,10 @@
 
 namespace vellorin::engine {
 
+void PrintTo(IndexMode mode, std::ostream* os) {
+  *os << (mode == IndexMode::kFoldersOnly ? "folders only" : "files by mask");
+}
+
 std::string Native(std::string_view path) {
   std::string out(path);
   for (char& c : out) {

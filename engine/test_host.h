@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <ostream>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ namespace vellorin::engine {
 // read the same on every platform.
 std::string Native(std::string_view path);
 std::vector<std::string> Native(const std::vector<std::string>& paths);
+
+// "files by mask" or "folders only", for test case names and failures.
+void PrintTo(IndexMode mode, std::ostream* os);
 
 // Now() is 05.03.2005 09:07:03; file times are taken as UTC, so that tests
 // do not depend on the machine's time zone.

@@ -132,17 +132,6 @@ TEST(WalkPosixTest, DepthHasNoPathLengthLimit) {
   EXPECT_EQ(walk.state.folder_count, kLevels);
   EXPECT_EQ(walk.state.total_size, 3);
   EXPECT_TRUE(walk.host.messages.empty()) << walk.host.messages[0].text;
-
-  // Removed level by level from the bottom: too deep for a path.
-  fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
-  std::vector<int> fds{fd};
-  for (int i = 0; i < kLevels; ++i) fds.push_back(openat(fds.back(), "dd", O_RDONLY | O_DIRECTORY));
-  unlinkat(fds.back(), "deep.mp3", 0);
-  for (int i = kLevels; i > 0; --i) {
-    close(fds[i]);
-    unlinkat(fds[i - 1], "dd", AT_REMOVEDIR);
-  }
-  close(fds[0]);
 }
 
 }  // namespace

@@ -70,8 +70,9 @@ struct CodesetCase {
   const char* shown;   // NativeToDisplay(system)
 };
 
+// The text in the codeset: one byte a character, so test names stay short.
 void PrintTo(const CodesetCase& c, std::ostream* os) {
-  *os << c.locale << " " << testing::Escaped(c.utf8);
+  *os << c.locale << " " << testing::Escaped(c.system);
 }
 
 class EncodingCodesetTest : public ::testing::TestWithParam<CodesetCase> {};

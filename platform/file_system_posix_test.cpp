@@ -294,14 +294,12 @@ TEST(RealFolderDepthTest, PathsAroundPathMaxAreReadWhereverTheSeparatorsFall) {
     std::string path = tree.Path(top) + "/";
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    int levels = 0;
     while (path.size() < PATH_MAX + 64) {
       ASSERT_EQ(mkdirat(fd, "x", 0755), 0);
       const int next = openat(fd, "x", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       ASSERT_GE(next, 0);
       close(fd);
       fd = next;
-      ++levels;
       path += "x/";
       ASSERT_EQ(mkdirat(fd, "y", 0755), 0);  // what the level's read must find
       if (path.size() + 64 < PATH_MAX) continue;
@@ -309,15 +307,6 @@ TEST(RealFolderDepthTest, PathsAroundPathMaxAreReadWhereverTheSeparatorsFall) {
       EXPECT_FALSE(read.error) << path.size() << " bytes: " << read.error.description;
       EXPECT_EQ(NamesOf(read), (std::vector<NameKind>{{"y", EntryKind::kDirectory}}))
           << path.size() << " bytes";
-    }
-    // Removed from the bottom up: too deep for the tree's own clean-up.
-    for (; levels > 0; --levels) {
-      EXPECT_EQ(unlinkat(fd, "y", AT_REMOVEDIR), 0);
-      const int up = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      close(fd);
-      ASSERT_GE(up, 0);
-      fd = up;
-      EXPECT_EQ(unlinkat(fd, "x", AT_REMOVEDIR), 0);
     }
     close(fd);
   }

@@ -104,6 +104,8 @@ struct ListCase {
   std::vector<std::string> matching, other;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << testing::Escaped(c.typed); }
+
 class MaskListTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(MaskListTest, MatchesAnyOfItsMasks) {

@@ -27,8 +27,10 @@ struct Order {
   Names names;
 };
 
+// Short enough for a test name: the count and the two ends of the order.
 void PrintTo(const Order& order, std::ostream* os) {
-  for (const auto& name : order.names) *os << testing::Escaped(name) << " ";
+  *os << order.names.size() << " names, " << testing::Escaped(order.names.front()) << " first, "
+      << testing::Escaped(order.names.back()) << " last";
 }
 
 class NameOrderTest : public ::testing::TestWithParam<Order> {};

@@ -317,6 +317,10 @@ TEST_P(OutputFileTest, SignalsAtRandomMomentsLeaveNoTemporary) {
       const pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
+        // The signals sent reach it as from a terminal, even when the tests
+        // run where they are ignored (a background job: SIGINT), which the
+        // handlers would rightly go on ignoring.
+        for (int sent : {SIGINT, SIGTERM, SIGHUP}) signal(sent, SIG_DFL);
         RemoveTemporariesOnSignals();
         if (write(ready[1], "r", 1) != 1) _exit(89);
         for (;;) {

@@ -3,8 +3,11 @@
 // way to meet permission bits even as the superuser.
 #pragma once
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +23,50 @@
 
 namespace vellorin::platform::testing {
 
+// Removes the folder at path with everything in it, whatever its depth and
+// permissions: it holds two descriptors at a time, not one per level, so a
+// tree deeper than the open-file limit (ulimit -n) goes as well. Gives up at
+// a folder it can neither enter nor remove.
+inline void RemoveTree(const std::string& path) {
+  // Every folder is opened up to its owner first: a test may have shut it.
+  chmod(path.c_str(), 0700);
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  std::vector<std::string> below;  // the folders entered below path, outermost first
+  while (fd >= 0) {
+    // Everything but the folders goes; one of those, if any, is entered next.
+    std::string folder;
+    if (DIR* dir = fdopendir(dup(fd))) {
+      while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (name == "." || name == "..") continue;
+        if (fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+          folder = name;
+        } else {
+          unlinkat(fd, name.c_str(), 0);
+        }
+      }
+      closedir(dir);
+    }
+    int next = -1;
+    if (!folder.empty()) {
+      fchmodat(fd, folder.c_str(), 0700, 0);
+      next = openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      below.push_back(folder);
+    } else if (!below.empty()) {
+      next = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (next >= 0 && unlinkat(next, below.back().c_str(), AT_REMOVEDIR) != 0) {
+        close(next);
+        next = -1;
+      }
+      below.pop_back();
+    }
+    close(fd);
+    fd = next;
+  }
+  rmdir(path.c_str());
+}
+
 class TempTree {
  public:
   TempTree() {
@@ -27,19 +74,7 @@ class TempTree {
     if (mkdtemp(pattern.data())) root_ = pattern + "/";
   }
   ~TempTree() {
-    if (root_.empty()) return;
-    // Folders a test made unreadable or unwritable must be opened again first.
-    std::error_code ignored;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             root_, std::filesystem::directory_options::skip_permission_denied, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-      if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-      }
-    }
-    std::filesystem::remove_all(root_, ignored);
+    if (!root_.empty()) RemoveTree(root_);
   }
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;

@@ -9,12 +9,14 @@ set -euo pipefail
 
 # Building and running: the compiler, CMake + Ninja, Qt 6 Widgets and SVG, and
 # Qt's Russian texts, which the build puts into the program; dpkg-dev and file
-# for `cpack -G DEB`.
+# for `cpack -G DEB`; the XKB headers, which Qt's Gui package looks for at
+# every configure (without them it reports "Could NOT find XKB").
 build_packages=(
   cmake
   dpkg-dev
   file
   g++
+  libxkbcommon-dev
   ninja-build
   qt6-base-dev
   qt6-svg-dev

@@ -4,6 +4,9 @@
 # further suites in scripts/ci.d/ (each a script of its own). Every build
 # folder is its own (build-test, build-asan, ...): the README's build/ is
 # never touched. Needs root only through scripts/install-deps.sh --tests.
+#
+# Stops at the first step that fails. Its last line is the verdict: every
+# step passed, or the step that failed and the tests it names as failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Every core unless VELLORIN_JOBS says otherwise (for a shared machine).
@@ -15,35 +18,86 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export VELLORIN_BIN=$PWD/build-test/app/vellorin
 export VELLORIN_CLOSE_WINDOW=$PWD/build-test/tools/vellorin-close-window
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON
-cmake --build build-test -j "$jobs"
-ctest --test-dir build-test --output-on-failure -j "$jobs"
+# The run's own scratch folder, removed at the end: the steps' output, and
+# the caches that the suites' tools (fontconfig, openbox) would otherwise
+# keep in the user's home.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-test.XXXXXX")
+export XDG_CACHE_HOME=$scratch/cache
+log=$scratch/step.log
+step=
+steps=0
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLORIN_SANITIZE=ON -DVELLORIN_WERROR=ON
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+# The names of the failed tests in a step's output: CTest's list of them
+# when it printed one, else GoogleTest's "[  FAILED  ] Suite.Name" lines.
+failed_tests() {
+  local names
+  names=$(sed -n '/^The following tests FAILED:/,/^[^[:space:]]/s/^[[:space:]]*[0-9]* - \(.*\) ([^()]*)$/\1/p' "$1")
+  [ -n "$names" ] || names=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).*/\1/p' "$1" | grep -v '^[0-9]' || true)
+  printf '%s\n' "$names" | awk 'NF && !seen[$0]++' | paste -sd '|' | sed 's/|/, /g'
+}
+
+verdict() {
+  local status=$? failed
+  trap - EXIT
+  if [ "$status" -eq 0 ]; then
+    echo "test.sh: PASSED: all $steps steps"
+  else
+    failed=$(failed_tests "$log" 2>/dev/null || true)
+    echo "test.sh: FAILED at step $steps, \"$step\" (status $status)${failed:+; failed tests: $failed}"
+  fi
+  rm -rf "$scratch"
+  exit "$status"
+}
+trap verdict EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# run STEP COMMAND...: one step, its output shown and kept for the verdict.
+run() {
+  step=$1
+  steps=$((steps + 1))
+  shift
+  echo "== $step"
+  "$@" 2>&1 | tee "$log"
+}
+
+# build FOLDER CMAKE-OPTIONS...: configures and builds FOLDER, then runs its
+# tests through CTest.
+build() {
+  local folder=$1
+  shift
+  run "$folder: configure" cmake -S . -B "$folder" -G Ninja "$@"
+  run "$folder: build" cmake --build "$folder" -j "$jobs"
+  run "$folder: tests" ctest --test-dir "$folder" --output-on-failure -j "$jobs"
+}
+
+build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLORIN_SANITIZE=ON -DVELLORIN_WERROR=ON
 
 # The walker's read-ahead threads and the window's run on its own thread
 # under ThreadSanitizer.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLORIN_BUILD_GUI=OFF \
-  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-cmake --build build-tsan -j "$jobs" --target engine_tests cli_tests window_core_tests
-TSAN_OPTIONS=halt_on_error=1 build-tsan/engine/engine_tests --gtest_brief=1
-TSAN_OPTIONS=halt_on_error=1 build-tsan/cli/cli_tests --gtest_brief=1
-TSAN_OPTIONS=halt_on_error=1 build-tsan/ui/window_core_tests --gtest_brief=1
+run "build-tsan: configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DVELLORIN_BUILD_GUI=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+run "build-tsan: build" cmake --build build-tsan -j "$jobs" --target engine_tests cli_tests window_core_tests
+for tests in engine/engine_tests cli/cli_tests ui/window_core_tests; do
+  run "build-tsan: $tests" env TSAN_OPTIONS=halt_on_error=1 "build-tsan/$tests" --gtest_brief=1
+done
 
 # The fuzzers, built with clang, each for a short while.
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_FUZZ=ON \
-  -DVELLORIN_BUILD_GUI=OFF -DVELLORIN_WITH_QT=OFF -DBUILD_TESTING=OFF
-cmake --build build-fuzz -j "$jobs" --target parse_fuzz mask_fuzz
+run "build-fuzz: configure" env CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_FUZZ=ON -DVELLORIN_BUILD_GUI=OFF \
+  -DVELLORIN_WITH_QT=OFF -DBUILD_TESTING=OFF
+run "build-fuzz: build" cmake --build build-fuzz -j "$jobs" --target parse_fuzz mask_fuzz
+fuzz() {
+  mkdir -p "build-fuzz/corpus-$1"
+  "build-fuzz/fuzz/$1" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
+    "build-fuzz/corpus-$1" fuzz/seeds 2>&1 | tail -n 5
+}
 for fuzzer in parse_fuzz mask_fuzz; do
-  mkdir -p "build-fuzz/corpus-$fuzzer"
-  "build-fuzz/fuzz/$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
-    "build-fuzz/corpus-$fuzzer" fuzz/seeds 2>&1 | tail -n 5
+  run "fuzzer $fuzzer" fuzz "$fuzzer"
 done
 
 for suite in scripts/ci.d/*.sh; do
   [ -e "$suite" ] || continue
-  echo "== $suite"
-  bash "$suite"
+  run "$suite" bash "$suite"
 done

@@ -1,5 +1,5 @@
-// The INI-file store behind UserStore(), openable on any file (builds with
-// Qt only): for tests and for tools that keep settings elsewhere.
+// The INI-file store behind UserStore() outside Windows, openable on any
+// file: for tests and for tools that keep settings elsewhere.
 #pragma once
 
 #include <memory>
@@ -9,11 +9,15 @@
 
 namespace vellorin::settings {
 
-// A store in the INI file at path (native bytes). The file and its folder
-// are created on the first write; a file that cannot be parsed reads as
-// empty as far as it is damaged and never stops the program. A value that
-// holds a comma without quotes (File=a, b, as written by hand) reads as the
-// text it holds, not as a list.
+// A store in the INI file at path (native bytes), in the form ini_format.h
+// describes. The file and its folder are created on the first write (a new
+// file with the mode open(0666) gives, an existing one keeps its own; a link
+// at path is written through); a file that cannot be parsed reads as empty as
+// far as it is damaged and never stops the program. A value that holds a
+// comma without quotes (File=a, b, as written by hand) reads as the text it
+// holds, not as a list. A write refused (also on a file that may not be
+// written) stays pending: reads return it, and the next write or Sync tries
+// it again.
 std::unique_ptr<Store> OpenIniStore(const std::string& path);
 
 }  // namespace vellorin::settings

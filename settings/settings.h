@@ -42,16 +42,13 @@ class Store {
   virtual bool TooLargeToRead() const { return false; }
 };
 
-// The user's store: an INI file in $XDG_CONFIG_HOME/Vellorin/Vellorin.ini
-// (~/.config when unset or not an absolute path, as the XDG rules say), the
-// location fixed at the first call. Only a regular file there is read or
-// written: anything else (a FIFO, a folder) makes a store that finds nothing
-// and refuses writes, never one that waits. In builds without Qt a store
-// that keeps nothing: reads find nothing, writes fail.
+// The user's store: on Windows the registry (settings_store_win.h), elsewhere
+// an INI file in $XDG_CONFIG_HOME/Vellorin/Vellorin.ini (~/.config when unset
+// or not an absolute path, as the XDG rules say), the location fixed at the
+// first call. Only a regular file there is read or written: anything else (a
+// FIFO, a folder) makes a store that finds nothing and refuses writes, never
+// one that waits.
 Store& UserStore();
-
-// false in builds without Qt, where UserStore() keeps nothing.
-bool StoreIsAvailable();
 
 // "<major>.<minor>/<key>" of the running program.
 std::string SectionKey(const std::string& key);

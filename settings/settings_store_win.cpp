@@ -99,6 +99,4 @@ Store& UserStore() {
   return store;
 }
 
-bool StoreIsAvailable() { return true; }
-
 }  // namespace vellorin::settings

@@ -101,7 +101,6 @@ TEST_F(RegistryStoreTest, RefusedWritesAreReported) {
 }
 
 TEST(UserRegistryStoreTest, LivesUnderTheVersionsSectionOfTheUsersSoftwareKey) {
-  ASSERT_TRUE(StoreIsAvailable());
   const std::optional<std::string> saved = UserStore().Read(SectionKey("Mask5"));
   ASSERT_TRUE(SaveAppSetting(UserStore(), "Mask5", "*.флак"));
   wchar_t value[16];

@@ -9,9 +9,12 @@
 #include "platform/app_info.h"
 #include "platform/encoding.h"
 #include "platform/xdg_dirs_posix.h"
-#include "shell/atomic_file.h"
+#include "platform/atomic_file_posix.h"
 
 namespace vellorin::shell {
+
+using platform::ReadWholeFile;
+using platform::WriteFileAtomically;
 
 namespace {
 

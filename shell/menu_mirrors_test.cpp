@@ -9,14 +9,21 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/utf8.h"
-#include "shell/atomic_file.h"
-#include "shell/test_dir.h"
+#include "platform/atomic_file_posix.h"
+#include "platform/test_dir_posix.h"
 
 namespace vellorin::shell {
+
+using platform::ReadWholeFile;
+using platform::testing::ReadText;
+using platform::testing::TestDir;
+using platform::testing::WriteText;
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,6 +115,10 @@ std::string UriPath(const std::string& uri) {
 class MirrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // gio, which the tests run, makes the user's cache folder when there is
+    // none: the test's own folder stands for it.
+    if (const char* cache = getenv("XDG_CACHE_HOME")) saved_cache_ = cache;
+    setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
     const fs::path bin = dir_.path() / "bin it's \"q\" $HOME `id` \\x Ёж";
     program_ = (bin / "print args").string();
     // The count and the arguments, each ended by a NUL: names may hold newlines.
@@ -240,9 +251,18 @@ class MirrorTest : public ::testing::Test {
   std::string NautilusScript(const std::string& name) const { return NautilusDir() + "/" + name; }
   std::string CajaScript(const std::string& name) const { return CajaDir() + "/" + name; }
 
+  void TearDown() override {
+    if (saved_cache_) {
+      setenv("XDG_CACHE_HOME", saved_cache_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CACHE_HOME");
+    }
+  }
+
   TestDir dir_;
   std::string program_, folder_, out_;
   MirrorPlaces places_;
+  std::optional<std::string> saved_cache_;
   const std::string caption_ = "Ёж's \"index\" $HOME `id` \\ 100% _x_";
 };
 

@@ -5,7 +5,7 @@
 #include "platform/app_info.h"
 #include "platform/utf8.h"
 #include "settings/settings.h"
-#include "shell/atomic_file.h"
+#include "platform/atomic_file_posix.h"
 #include "shell/earlier_entry_posix.h"
 #include "ui/program_context.h"
 #include "ui/window_design.h"
@@ -16,7 +16,7 @@ namespace {
 
 void TakeOverEarlierEntry(const FolderMenu& menu) {
   std::string text;
-  if (!shell::ReadWholeFile(menu.earlier_file, &text)) return;
+  if (!platform::ReadWholeFile(menu.earlier_file, &text)) return;
   const std::optional<shell::EarlierEntry> earlier = shell::ParseEarlierEntry(text);
   if (!earlier) return;
   settings::Store& store = *menu.store;

@@ -9,16 +9,16 @@
 
 #include "settings/ini_store.h"
 #include "settings/memory_store.h"
-#include "shell/test_dir.h"
+#include "platform/test_dir_posix.h"
 #include "ui/program_context.h"
 
 namespace vellorin::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using shell::ReadText;
-using shell::TestDir;
-using shell::WriteText;
+using platform::testing::ReadText;
+using platform::testing::TestDir;
+using platform::testing::WriteText;
 using Calls = std::vector<std::string>;
 
 constexpr char kProgram[] = "/opt/vellorin/bin/vellorin";

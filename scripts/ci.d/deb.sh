@@ -7,11 +7,12 @@
 #
 # The package goes into a throwaway root (dpkg --root), never onto this
 # machine: a vellorin installed here stays as it is. Needs no root; runs
-# dpkg under fakeroot.
+# dpkg under fakeroot. The build folder is the suite's own, build-deb-test/,
+# so that the README's build-pkg/ and a package built there stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-build=$root/build-pkg
+build=$root/build-deb-test
 app_id=example.vellorin.Vellorin
 
 fail() {
@@ -19,8 +20,8 @@ fail() {
   exit 1
 }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-deb.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# $work, removed at the end, and the X server for the window.
+source scripts/xvfb_session.sh
 
 # --- The package, built with Debian's own compiler and linker flags
 # (hardening included) from an empty build folder.
@@ -38,7 +39,8 @@ dpkg-deb --field "$deb" Package Version Architecture Depends Recommends Section
 
 # --- lintian: no errors; every other tag is printed for the record.
 echo "== lintian"
-lintian --info --display-info --fail-on error "$deb" || fail "lintian reports errors"
+# Its temporary files in $work: lintian leaves some (mldbm-*) behind.
+TMPDIR=$work lintian --info --display-info --fail-on error "$deb" || fail "lintian reports errors"
 
 # --- The installed tree: what `cmake --install` puts under /usr is exactly
 # what the package holds, and the desktop validators accept its files.
@@ -75,6 +77,11 @@ for program in vellorin vellorin-cli; do
   [ -x "$bin/$program" ] || fail "/usr/bin/$program is missing"
   ! grep -q -a -F "$root" "$bin/$program" || fail "/usr/bin/$program names the source or build tree"
 done
+# The CLI reads its stored options with the program's own code: no Qt
+# library is loaded for it (the package's Qt dependencies are the window's).
+if readelf -d "$bin/vellorin-cli" | grep -q 'NEEDED.*libQt'; then
+  fail "/usr/bin/vellorin-cli links Qt"
+fi
 export PATH=$bin:$PATH
 
 # A user of our own: nothing outside the work folder is read or written.
@@ -119,29 +126,21 @@ echo "index file: ok"
 echo "== vellorin under Xvfb"
 gui_folder=$work/gui-folder
 mkdir -p "$gui_folder"
-# shellcheck disable=SC2016
-xvfb-run --auto-servernum --server-args='-screen 0 1280x1024x24' bash -c '
-  set -u
-  QT_QPA_PLATFORM=xcb vellorin "$1" &
-  app=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name "gui-folder - Vellorin\$" | head -n 1)
-  if [ -z "$window" ]; then
-    echo "the main window did not come up" >&2
-    kill "$app"
-    exit 1
-  fi
-  xdotool windowfocus --sync "$window" key Escape
-  for _ in $(seq 100); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$app" 2>/dev/null; then
-    echo "Esc did not close the main window" >&2
-    kill "$app"
-    exit 1
-  fi
-  wait "$app"
-' gui "$gui_folder" || fail "the installed vellorin did not start and close cleanly"
+start_xvfb
+QT_QPA_PLATFORM=xcb vellorin "$gui_folder" &
+app_pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name "gui-folder - Vellorin\$" | head -n 1 || true)
+[ -n "$window" ] || fail "the installed vellorin: the main window did not come up"
+xdotool windowfocus --sync "$window" key Escape
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the installed vellorin: Esc did not close the main window"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "the installed vellorin ended with status $status"
 echo "window: came up and closed"
 
 # At its start the program took the earlier entry over (its caption into the

@@ -12,11 +12,15 @@
 #   (300000), DEEP_LEVELS (1000), DEEP_FILES (300 in each)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bin=${VELLORIN_BIN:-build/app/vellorin}
-close_window=${VELLORIN_CLOSE_WINDOW:-build/tools/vellorin-close-window}
+# By default the test command's normal build, build-test/ (made here, as
+# scripts/test.sh makes it, when the two programs are missing); never the
+# README's build/.
+bin=${VELLORIN_BIN:-build-test/app/vellorin}
+close_window=${VELLORIN_CLOSE_WINDOW:-build-test/tools/vellorin-close-window}
 if [ ! -x "$bin" ] || [ ! -x "$close_window" ]; then
-  [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build --target vellorin vellorin-close-window
+  [ -f build-test/build.ninja ] ||
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON >/dev/null
+  cmake --build build-test -j "${VELLORIN_JOBS:-$(nproc)}" --target vellorin vellorin-close-window
 fi
 tries=${CLOSE_TRIES:-4}
 flat_files=${FLAT_FILES:-300000}
@@ -34,7 +38,7 @@ fail() {
 }
 
 source scripts/xvfb_session.sh
-start_xvfb 90
+start_xvfb
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 

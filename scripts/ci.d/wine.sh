@@ -58,22 +58,23 @@ log=$root/build-win64/wine.log
 # Wine's own output goes to the log, shown only when a step fails.
 quiet() { "$@" </dev/null >>"$log" 2>&1 || { cat "$log" >&2; return 1; }; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-wine.XXXXXX")
-xvfb_pid='' openbox_pid=''
-cleanup() {
+fail() {
+  echo "wine.sh: $*" >&2
+  exit 1
+}
+openbox_pid=
+# On exit, before the X server ends: Wine's server and the window manager.
+session_cleanup() {
   wineserver -k </dev/null >>"$log" 2>&1 || true
   [ -z "$openbox_pid" ] || kill "$openbox_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
 }
-trap cleanup EXIT
-
-# A display of our own (the first free number) and a window manager on it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >>"$log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$log" >&2; echo "wine.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+# $work, removed at the end, and a display of our own.
+source scripts/xvfb_session.sh
+# Wine makes its server's folder (wine-XXXXXX) in TMPDIR and leaves it there
+# when the server ends: this run's goes with $work.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
+start_xvfb
 openbox --sm-disable </dev/null >>"$log" 2>&1 &
 openbox_pid=$!
 

@@ -1,4 +1,4 @@
-#include "shell/atomic_file.h"
+#include "platform/atomic_file_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "platform/regular_file.h"
 
-namespace vellorin::shell {
+namespace vellorin::platform {
 
 namespace {
 
@@ -54,9 +54,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, unsig
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
   std::string read;
-  if (platform::ReadRegularFile(path, &read)) return false;
+  if (ReadRegularFile(path, &read)) return false;
   *text = std::move(read);
   return true;
 }
 
-}  // namespace vellorin::shell
+}  // namespace vellorin::platform

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "platform/test_file_kinds_posix.h"
+#include "platform/test_tree_posix.h"
 #include "settings/ini_store.h"
 #include "settings/settings.h"
 
@@ -21,15 +24,12 @@ namespace fs = std::filesystem;
 class IniStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vellorin-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "vellorin-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-  }
+  // Also the folder a test shut to its owner.
+  void TearDown() override { platform::testing::RemoveTree(dir_.string()); }
   static std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -101,7 +101,7 @@ TEST_F(IniStoreTest, RefusedWritesAreReported) {
   fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   auto read_only = OpenIniStore((dir_ / "ro" / "Vellorin.ini").string());
   EXPECT_FALSE(read_only->Write("1.0/File", "x"));
-  // A damaged file makes QSettings hide later errors: still reported.
+  // A damaged file does not hide the refusal.
   auto damaged = OpenIniStore((dir_ / "ro" / "damaged.ini").string());
   EXPECT_FALSE(damaged->Write("1.0/File", "x"));
   EXPECT_FALSE(damaged->WriteAll({{"1.0/File", "x"}, {"1.0/Mask0", "y"}}));
@@ -140,8 +140,8 @@ TEST_F(IniStoreTest, DamagedFileReadsAsNotStoredAndIsReplacedOnWrite) {
   EXPECT_EQ(reopened->Read("1.0/Mask1"), std::optional<std::string>("*.mp3"));
 }
 
-// A value with a comma but no quotes, as a hand writes it, is a list to
-// QSettings; it reads as the text it holds.
+// A value with a comma but no quotes, as a hand writes it, would be a list
+// in the file's form; it reads as the text it holds.
 TEST_F(IniStoreTest, HandWrittenValuesWithCommasAreTexts) {
   const fs::path file = dir_ / "Vellorin.ini";
   std::ofstream(file, std::ios::binary) << "[1.0]\r\nFile=a, b\r\nTemplate = x,y,  z \r\n"
@@ -210,45 +210,122 @@ TEST_F(IniStoreTest, AnOversizedFileIsLeftAlone) {
   EXPECT_EQ(store->Read("1.0/File"), std::optional<std::string>("stored"));
 }
 
-TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
-  char pattern[] = "/tmp/vellorin-xdg-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path home = pattern;
-  setenv("XDG_CONFIG_HOME", pattern, 1);
-  ASSERT_TRUE(StoreIsAvailable());
-  ASSERT_TRUE(SaveAppSetting(UserStore(), "File", "my %1.txt"));
-  EXPECT_EQ(GetAppSetting(UserStore(), "File", ""), "my %1.txt");
-  EXPECT_TRUE(fs::exists(home / "Vellorin" / "Vellorin.ini"));
-  EXPECT_EQ(GetAppSetting(*OpenIniStore((home / "Vellorin" / "Vellorin.ini").string()), "File", ""),
-            "my %1.txt");
-  EXPECT_EQ(UserStore().Location(), (home / "Vellorin" / "Vellorin.ini").string());
-  // Nothing is left for the store to write at the process's end.
-  EXPECT_TRUE(UserStore().Sync());
-  fs::remove_all(home);
+// Copies of the program running at once share the file: each write changes
+// only its own keys, so each key holds what was written last.
+TEST_F(IniStoreTest, StoresOnOneFileKeepEachOthersKeys) {
+  const std::string file = (dir_ / "Vellorin.ini").string();
+  auto first = OpenIniStore(file);
+  auto second = OpenIniStore(file);
+  ASSERT_TRUE(first->Write("1.0/Mask0", "*.mp3"));
+  ASSERT_TRUE(second->WriteAll({{"1.0/File", "b.txt"}, {"ContextMenu/Caption", "Индекс"}}));
+  ASSERT_TRUE(first->Write("1.0/File", "a.txt"));
+  ASSERT_TRUE(second->Remove("ContextMenu/Caption"));
+  auto third = OpenIniStore(file);
+  EXPECT_EQ(third->Read("1.0/Mask0"), std::optional<std::string>("*.mp3"));
+  EXPECT_EQ(third->Read("1.0/File"), std::optional<std::string>("a.txt"));
+  EXPECT_EQ(third->Read("ContextMenu/Caption"), std::nullopt);
+  EXPECT_EQ(ReadFile(file), "[1.0]\nFile=a.txt\nMask0=*.mp3\n");
+  // A store sees the others' writes once it reads the file again.
+  EXPECT_EQ(first->Read("ContextMenu/Caption"), std::optional<std::string>("Индекс"));
+  EXPECT_TRUE(first->Sync());
+  EXPECT_EQ(first->Read("ContextMenu/Caption"), std::nullopt);
 }
 
-// A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
-// in ~/.config, where the menu files are too. Run in a
-// fresh process, since the user's store is fixed at its first use; the home
-// folder is made and removed in that process, as the threadsafe style runs
-// the test's body again there up to this statement.
-TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
+// Copies of the program writing at once: each keeps its own key up to date,
+// and none puts back what another had just replaced.
+TEST_F(IniStoreTest, ProcessesWritingAtOnceLoseNoWrite) {
+  const std::string file = (dir_ / "Vellorin.ini").string();
+  constexpr int kWriters = 6;
+  constexpr int kWrites = 60;
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto store = OpenIniStore(file);
+      bool ok = true;
+      for (int i = 1; i <= kWrites; ++i) {
+        ok = store->Write("1.0/Mask" + std::to_string(w), std::to_string(i)) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto store = OpenIniStore(file);
+  for (int w = 0; w < kWriters; ++w) {
+    EXPECT_EQ(store->Read("1.0/Mask" + std::to_string(w)),
+              std::optional<std::string>(std::to_string(kWrites)))
+        << "writer " << w;
+  }
+}
+
+// A new file gets the mode the umask leaves of 0666, a rewritten one keeps
+// its own, and a link at the file's name is written through, not replaced.
+TEST_F(IniStoreTest, ModesAndLinksOfTheFileAreKept) {
+  const fs::path file = dir_ / "new" / "Vellorin.ini";
+  const mode_t old_umask = umask(027);
+  const bool written = OpenIniStore(file.string())->Write("1.0/File", "x");
+  umask(old_umask);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0640));
+
+  fs::permissions(file, static_cast<fs::perms>(0600));
+  ASSERT_TRUE(OpenIniStore(file.string())->Write("1.0/File", "y"));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0600));
+
+  const fs::path link = dir_ / "link.ini";
+  fs::create_symlink("new/Vellorin.ini", link);
+  ASSERT_TRUE(OpenIniStore(link.string())->Write("1.0/Mask0", "*.avi"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/Mask0"), std::optional<std::string>("*.avi"));
+  EXPECT_EQ(OpenIniStore(file.string())->Read("1.0/File"), std::optional<std::string>("y"));
+  for (const auto& item : fs::directory_iterator(dir_ / "new"))
+    EXPECT_EQ(item.path().filename(), "Vellorin.ini") << "no temporary left";
+}
+
+// The user's store as a fresh process meets it (the store is fixed at its
+// first use, so each case runs in a child process): HOME is a new empty
+// folder, XDG_CONFIG_HOME is config_home ("~/" standing for that HOME), and
+// a value saved there reads back from the file at expected, relative to HOME.
+// The home is made and removed in the child, as the threadsafe style runs the
+// test's body again there up to the statement.
+void ExpectStoreAt(const std::string& config_home, const std::string& expected) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        char pattern[] = "/tmp/vellorin-home-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::exit(2);
+        std::string pattern = (fs::temp_directory_path() / "vellorin-home-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::exit(2);
         const std::string home = pattern;
+        const bool in_home = config_home.rfind("~/", 0) == 0;
+        const std::string xdg = in_home ? home + config_home.substr(1) : config_home;
+        const std::string file = home + "/" + expected;
         setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", "relative/config", 1);
-        const bool saved = SaveAppSetting(UserStore(), "File", "x") && UserStore().Sync();
-        const bool right = UserStore().Location() == home + "/.config/Vellorin/Vellorin.ini";
-        const bool ok = saved && right && fs::exists(home + "/.config/Vellorin/Vellorin.ini") &&
-                        !fs::exists("relative");
+        setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+        const bool ok = SaveAppSetting(UserStore(), "File", "my %1.txt") &&
+                        GetAppSetting(UserStore(), "File", "") == "my %1.txt" &&
+                        UserStore().Sync() && UserStore().Location() == file &&
+                        GetAppSetting(*OpenIniStore(file), "File", "") == "my %1.txt" &&
+                        (in_home || !fs::exists(xdg));
+        if (!ok) std::cerr << "the store is at " << UserStore().Location();
         fs::remove_all(home);
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST(UserStoreTest, LivesInTheUsersConfigurationFolder) {
+  ExpectStoreAt("~/xdg", "xdg/Vellorin/Vellorin.ini");
+}
+
+// A relative XDG_CONFIG_HOME is ignored, as the XDG rules say: the store is
+// in ~/.config, where the menu files are too.
+TEST(UserStoreTest, ARelativeConfigHomeIsIgnored) {
+  ExpectStoreAt("relative/config", ".config/Vellorin/Vellorin.ini");
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 #include <sstream>
 #include <string>
 
-namespace vellorin::shell {
+namespace vellorin::platform::testing {
 
 class TestDir {
  public:
   TestDir() {
-    char pattern[] = "/tmp/vellorin-shell-XXXXXX";
-    path_ = mkdtemp(pattern) ? pattern : "";
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vellorin-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : "";
   }
   ~TestDir() {
     std::error_code ignored;
@@ -42,4 +43,4 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
-}  // namespace vellorin::shell
+}  // namespace vellorin::platform::testing

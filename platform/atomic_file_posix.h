@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vellorin::shell {
+namespace vellorin::platform {
 
 // Writes text to a hidden temporary file beside path (".vellorin.tmp-XXXXXX",
 // so that folder watchers skip it, and of that length whatever the name of
@@ -18,4 +18,4 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, unsig
 // as it was.
 bool ReadWholeFile(const std::string& path, std::string* text);
 
-}  // namespace vellorin::shell
+}  // namespace vellorin::platform

@@ -1,13 +1,16 @@
-#include "shell/atomic_file.h"
+#include "platform/atomic_file_posix.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/test_dir.h"
+#include "platform/test_dir_posix.h"
 
-namespace vellorin::shell {
+namespace vellorin::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadText;
+using testing::TestDir;
+using testing::WriteText;
 
 TEST(AtomicFileTest, NamesUpToTheFileSystemsLimitAreWrittenWithoutATemporaryLeft) {
   TestDir dir;
@@ -33,4 +36,4 @@ TEST(AtomicFileTest, NamesUpToTheFileSystemsLimitAreWrittenWithoutATemporaryLeft
 }
 
 }  // namespace
-}  // namespace vellorin::shell
+}  // namespace vellorin::platform

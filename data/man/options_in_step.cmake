@@ -1,0 +1,61 @@
+# cmake -DCLI=<vellorin-cli> -DPAGE=<its built manual page> -P options_in_step.cmake
+#
+# Fails unless the page and the program's --help name the same options: each
+# option line of the help (its short and long names and its value's name) is
+# the head of one item of the page, and no item names a long option the help
+# does not list.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND "${CLI}" --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${CLI} --help exited with ${status}")
+endif()
+file(READ "${PAGE}" page)
+# The page spells a minus \- and a value's name \fIИМЯ\fR.
+string(REPLACE "\\-" "-" page "${page}")
+string(REGEX MATCHALL "\\.TP\n[^\n]*" items "${page}")
+
+# The option lines start with a minus after the indent; the names end where
+# two blanks part them from the description.
+string(REGEX MATCHALL "\n +-[^\n]*" option_lines "${help}")
+if(NOT option_lines)
+  message(FATAL_ERROR "no option lines in the help:\n${help}")
+endif()
+set(help_long_names)
+foreach(line IN LISTS option_lines)
+  string(REGEX REPLACE "^\n +([^ ]+( [^ ]+)*)  .*" "\\1" names "${line}")
+  string(REGEX MATCHALL "-[-a-z]+" options "${names}")
+  string(REGEX MATCH " ([^ ,-][^ ]*)$" value "${names}")
+  set(found FALSE)
+  foreach(item IN LISTS items)
+    set(all TRUE)
+    foreach(option IN LISTS options)
+      if(NOT item MATCHES "[^-a-z]${option}([^-a-z]|$)")
+        set(all FALSE)
+      endif()
+    endforeach()
+    if(value)
+      string(STRIP "${value}" value_name)
+      string(FIND "${item}" "\\fI${value_name}\\fR" at)
+      if(at EQUAL -1)
+        set(all FALSE)
+      endif()
+    endif()
+    if(all)
+      set(found TRUE)
+    endif()
+  endforeach()
+  if(NOT found)
+    message(SEND_ERROR "the page has no item for \"${names}\"")
+  endif()
+  string(REGEX MATCHALL "--[-a-z]+" long_names "${names}")
+  list(APPEND help_long_names ${long_names})
+endforeach()
+
+foreach(item IN LISTS items)
+  string(REGEX MATCHALL "--[-a-z]+" long_names "${item}")
+  foreach(option IN LISTS long_names)
+    if(NOT option IN_LIST help_long_names)
+      message(SEND_ERROR "the page names ${option}, which the help does not list")
+    endif()
+  endforeach()
+endforeach()
