@@ -50,6 +50,26 @@ class FakeKeyStore : public KeyStore {
     return kErrorSuccess;
   }
 
+  long RegSetValueExA(KeyHandle key, const std::string& value_name, int type,
+                      const std::string& data) override {
+    if (type != kRegSz) return kErrorInvalidParameter;
+    const std::optional<std::string> base = PathOf(key);
+    if (!base) return open_.count(key) ? kErrorKeyDeleted : kErrorInvalidHandle;
+    named_[*base][Lower(value_name)] = data.substr(0, data.find('\0'));
+    return kErrorSuccess;
+  }
+
+  // The value value_name of the key at path, or nullopt when either is
+  // missing.
+  std::optional<std::string> NamedValue(const std::string& path,
+                                        const std::string& value_name) const {
+    const auto key = named_.find(Normal(path));
+    if (key == named_.end()) return std::nullopt;
+    const auto value = key->second.find(Lower(value_name));
+    if (value == key->second.end()) return std::nullopt;
+    return value->second;
+  }
+
   long RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer,
                       long* size) override {
     const std::optional<std::string> base = PathOf(key);
@@ -78,19 +98,26 @@ class FakeKeyStore : public KeyStore {
     const std::string path = Join(*base, sub_key);
     if (path == *base) return kErrorInvalidParameter;
     if (!keys_.count(path)) return kErrorFileNotFound;
-    std::erase_if(keys_, [&](const auto& entry) {
+    const auto under = [&](const auto& entry) {
       return entry.first == path || entry.first.rfind(path + "\\", 0) == 0;
-    });
+    };
+    std::erase_if(keys_, under);
+    std::erase_if(named_, under);
     return kErrorSuccess;
   }
 
  private:
+  static std::string Lower(std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  }
   // A path in one form: lower case, no empty names.
   static std::string Normal(const std::string& path) {
     std::string normal;
-    for (char c : path + '\\') {
+    for (char c : Lower(path) + '\\') {
       if (c != '\\')
-        normal += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        normal += c;
       else if (!normal.empty() && normal.back() != '\\')
         normal += '\\';
     }
@@ -123,6 +150,8 @@ class FakeKeyStore : public KeyStore {
   }
 
   std::map<std::string, std::optional<std::string>> keys_;  // every key, by normal path
+  // The named values of the keys, by normal path and lower-case name.
+  std::map<std::string, std::map<std::string, std::string>> named_;
   std::map<KeyHandle, std::string> open_;
   KeyHandle next_handle_ = 0x1000;
 };

@@ -77,6 +77,16 @@ class RegistryKeyStore : public KeyStore {
     return ::RegSetValueA(root, path.c_str(), static_cast<DWORD>(type), data.c_str(), length);
   }
 
+  long RegSetValueExA(KeyHandle key, const std::string& value_name, int type,
+                      const std::string& data) override {
+    // The key itself, or below the user's classes for the predefined root.
+    const auto [root, path] = Resolve(key, "");
+    const std::string text = data.substr(0, data.find('\0'));
+    return ::RegSetKeyValueA(root, path.empty() ? nullptr : path.c_str(), value_name.c_str(),
+                             static_cast<DWORD>(type), text.c_str(),
+                             static_cast<DWORD>(text.size() + 1));
+  }
+
   long RegQueryValueA(KeyHandle key, const std::string& sub_key, char* buffer,
                       long* size) override {
     const auto [root, path] = Resolve(key, sub_key);

@@ -1,4 +1,4 @@
-// The six registry functions that the folder menu entry is kept with, as an
+// The registry functions that the folder menu entry is kept with, as an
 // interface: the real registry, or a fake in tests.
 //
 // Texts are in the system encoding. Status codes are the registry's: 0 is
@@ -41,6 +41,10 @@ class KeyStore {
   // must be kRegSz; length is not used.
   virtual long RegSetValueA(KeyHandle key, const std::string& sub_key, int type,
                             const std::string& data, unsigned long length) = 0;
+  // Stores data up to its first NUL, with a NUL, as the value value_name of
+  // key itself. type must be kRegSz.
+  virtual long RegSetValueExA(KeyHandle key, const std::string& value_name, int type,
+                              const std::string& data) = 0;
   // Reads the default value of key\sub_key (an unset value reads as "").
   // *size goes in as the buffer's capacity in bytes and comes back as the
   // bytes of the value with its NUL. A null buffer only asks for the size.

@@ -23,6 +23,10 @@ const HKEY kRoot = HKEY_CURRENT_USER;
 constexpr wchar_t kShellPath[] = L"Software\\Classes\\Directory\\shell";
 constexpr wchar_t kEntryPath[] = L"Software\\Classes\\Directory\\shell\\Vellorin";
 constexpr wchar_t kCommandPath[] = L"Software\\Classes\\Directory\\shell\\Vellorin\\command";
+// The same entry in the menu of drives' roots.
+constexpr wchar_t kDriveShellPath[] = L"Software\\Classes\\Drive\\shell";
+constexpr wchar_t kDriveEntryPath[] = L"Software\\Classes\\Drive\\shell\\Vellorin";
+constexpr wchar_t kDriveCommandPath[] = L"Software\\Classes\\Drive\\shell\\Vellorin\\command";
 
 // The default value of a key under kRoot, as UTF-16 or as the
 // bytes of the ANSI function; nullopt when the key is missing.
@@ -40,6 +44,25 @@ std::optional<std::string> DefaultA(const char* path) {
   return std::string(buffer, static_cast<std::size_t>(size) - 1);
 }
 
+// A native (UTF-8) text as UTF-16.
+std::wstring Wide(const std::string& native) {
+  std::wstring wide(native.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, native.data(), static_cast<int>(native.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  return wide;
+}
+
+// The entry key's Icon value; nullopt when it or the key is missing.
+std::optional<std::wstring> IconW(const wchar_t* entry_path) {
+  wchar_t buffer[1024];
+  DWORD size = sizeof buffer;
+  if (RegGetValueW(kRoot, entry_path, L"Icon", RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return std::wstring(buffer, size / sizeof(wchar_t) - 1);
+}
+
 bool KeyExists(const wchar_t* path) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(kRoot, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -52,27 +75,54 @@ void SetDefaultW(const wchar_t* path, const std::wstring& text) {
             ERROR_SUCCESS);
 }
 
+// One class's entry as the user had it before a test, put back after it.
+class SavedEntry {
+ public:
+  SavedEntry(const wchar_t* entry_path, const wchar_t* command_path)
+      : entry_path_(entry_path),
+        command_path_(command_path),
+        caption_(DefaultW(entry_path)),
+        command_(DefaultW(command_path)),
+        icon_(IconW(entry_path)) {
+    SHDeleteKeyW(kRoot, entry_path_);
+  }
+  void Restore() const {
+    SHDeleteKeyW(kRoot, entry_path_);
+    if (caption_) SetDefaultW(entry_path_, *caption_);
+    if (command_) SetDefaultW(command_path_, *command_);
+    if (icon_)
+      RegSetKeyValueW(kRoot, entry_path_, L"Icon", REG_SZ, icon_->c_str(),
+                      static_cast<DWORD>((icon_->size() + 1) * sizeof(wchar_t)));
+  }
+
+ private:
+  const wchar_t* entry_path_;
+  const wchar_t* command_path_;
+  std::optional<std::wstring> caption_, command_, icon_;
+};
+
+void MakeMachineKey(const wchar_t* path) {
+  HKEY shell = nullptr;
+  if (RegCreateKeyW(HKEY_LOCAL_MACHINE, path, &shell) == ERROR_SUCCESS) RegCloseKey(shell);
+}
+
 class RealRegistry : public ::testing::Test {
  protected:
   void SetUp() override {
     turn_ = CreateMutexW(nullptr, FALSE, L"Local\\vellorin-registry-tests");
     ASSERT_NE(turn_, nullptr);
     ASSERT_NE(WaitForSingleObject(turn_, 60000), WAIT_TIMEOUT);
-    saved_caption_ = DefaultW(kEntryPath);
-    saved_command_ = DefaultW(kCommandPath);
-    SHDeleteKeyW(kRoot, kEntryPath);
-    // Every Windows has the machine's folder shell key; a fresh test prefix
-    // may not.
-    HKEY shell = nullptr;
-    if (RegCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Directory\\shell", &shell) ==
-        ERROR_SUCCESS)
-      RegCloseKey(shell);
+    folders_.emplace(kEntryPath, kCommandPath);
+    drives_.emplace(kDriveEntryPath, kDriveCommandPath);
+    // Every Windows has the machine's folder and drive shell keys; a fresh
+    // test prefix may not.
+    MakeMachineKey(L"Software\\Classes\\Directory\\shell");
+    MakeMachineKey(L"Software\\Classes\\Drive\\shell");
   }
 
   void TearDown() override {
-    SHDeleteKeyW(kRoot, kEntryPath);
-    if (saved_caption_) SetDefaultW(kEntryPath, *saved_caption_);
-    if (saved_command_) SetDefaultW(kCommandPath, *saved_command_);
+    if (folders_) folders_->Restore();
+    if (drives_) drives_->Restore();
     if (turn_ != nullptr) {
       ReleaseMutex(turn_);
       CloseHandle(turn_);
@@ -82,41 +132,55 @@ class RealRegistry : public ::testing::Test {
   static bool AnsiIs1251() { return GetACP() == 1251; }
 
   HANDLE turn_ = nullptr;
-  std::optional<std::wstring> saved_caption_, saved_command_;
+  std::optional<SavedEntry> folders_, drives_;
 };
 
 TEST_F(RealRegistry, EntryIsCreatedReadAndRemovedInTheAnsiCodePage) {
   ASSERT_TRUE(CreateMenuItem("Создать Индекс"));
-  EXPECT_EQ(DefaultW(kEntryPath),
-            L"\x0421\x043E\x0437\x0434\x0430\x0442\x044C \x0418\x043D\x0434\x0435\x043A\x0441");
+  const std::wstring program = Wide(platform::ExecutablePath());
+  for (const wchar_t* entry : {kEntryPath, kDriveEntryPath}) {
+    SCOPED_TRACE(entry == kEntryPath ? "folders" : "drives");
+    EXPECT_EQ(DefaultW(entry),
+              L"\x0421\x043E\x0437\x0434\x0430\x0442\x044C \x0418\x043D\x0434\x0435\x043A\x0441");
+    EXPECT_EQ(IconW(entry), program + L",0");
+  }
   if (AnsiIs1251()) {
     EXPECT_EQ(DefaultA("Software\\Classes\\Directory\\shell\\Vellorin"),
               "\xD1\xEE\xE7\xE4\xE0\xF2\xFC \xC8\xED\xE4\xE5\xEA\xF1");
   }
   // The command names the running file: its folder, its name and ".exe".
-  EXPECT_EQ(DefaultA("Software\\Classes\\Directory\\shell\\Vellorin\\command"),
-            "\"" + platform::NativeToSystem(platform::ExecutablePath()) + "\" \"%1\"");
+  const std::string command =
+      "\"" + platform::NativeToSystem(platform::ExecutablePath()) + "\" \"%1\"";
+  EXPECT_EQ(DefaultA("Software\\Classes\\Directory\\shell\\Vellorin\\command"), command);
+  EXPECT_EQ(DefaultA("Software\\Classes\\Drive\\shell\\Vellorin\\command"), command);
   EXPECT_EQ(GetMenuItemName(), "Создать Индекс");
 
   EXPECT_TRUE(RemoveMenuItem());
   EXPECT_FALSE(KeyExists(kEntryPath));
+  EXPECT_FALSE(KeyExists(kDriveEntryPath));
   EXPECT_TRUE(KeyExists(kShellPath)) << "only the entry goes";
+  EXPECT_TRUE(KeyExists(kDriveShellPath)) << "only the entry goes";
   EXPECT_TRUE(RemoveMenuItem()) << "nothing to remove is success";
   EXPECT_EQ(GetMenuItemName(), "");
 }
 
-TEST_F(RealRegistry, EntryGoesIntoTheUsersClassesEvenWithoutTheirFolderShellKey) {
-  // Deletes the user's folder shell key only when nothing else is in it.
+TEST_F(RealRegistry, EntryGoesIntoTheUsersClassesEvenWithoutTheirShellKeys) {
+  // Deletes the user's shell keys only when nothing else is in them.
   RegDeleteKeyW(kRoot, kShellPath);
+  RegDeleteKeyW(kRoot, kDriveShellPath);
   ASSERT_TRUE(CreateMenuItem("Создать Индекс"));
   EXPECT_TRUE(KeyExists(kEntryPath));
-  HKEY machine = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Directory\\shell\\Vellorin", 0,
-                          KEY_READ, &machine),
-            ERROR_FILE_NOT_FOUND)
-      << "the machine's classes are not written";
+  EXPECT_TRUE(KeyExists(kDriveCommandPath));
+  for (const wchar_t* machine_entry : {L"Software\\Classes\\Directory\\shell\\Vellorin",
+                                       L"Software\\Classes\\Drive\\shell\\Vellorin"}) {
+    HKEY machine = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, machine_entry, 0, KEY_READ, &machine),
+              ERROR_FILE_NOT_FOUND)
+        << "the machine's classes are not written";
+  }
   EXPECT_TRUE(RemoveMenuItem());
   EXPECT_FALSE(KeyExists(kEntryPath));
+  EXPECT_FALSE(KeyExists(kDriveEntryPath));
 }
 
 TEST_F(RealRegistry, EntryIsMadeWhereTheMachineHasNoFolderShellKeyEither) {
@@ -129,10 +193,7 @@ TEST_F(RealRegistry, EntryIsMadeWhereTheMachineHasNoFolderShellKeyEither) {
   const bool listed = KeyExists(kEntryPath);
   const std::string caption = GetMenuItemName();
   const bool removed = RemoveMenuItem();
-  HKEY shell = nullptr;
-  if (RegCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Directory\\shell", &shell) ==
-      ERROR_SUCCESS)
-    RegCloseKey(shell);
+  MakeMachineKey(L"Software\\Classes\\Directory\\shell");
   EXPECT_TRUE(created);
   EXPECT_TRUE(listed);
   EXPECT_EQ(caption, "Создать Индекс");
@@ -143,16 +204,15 @@ TEST_F(RealRegistry, EntryIsMadeWhereTheMachineHasNoFolderShellKeyEither) {
 TEST_F(RealRegistry, UpdateWithoutAnEntryCreatesNothing) {
   EXPECT_FALSE(UpdateMenuCommand());
   EXPECT_FALSE(KeyExists(kEntryPath));
+  EXPECT_FALSE(KeyExists(kDriveEntryPath));
 }
 
-TEST_F(RealRegistry, CreatingOverAnEntryReplacesCaptionAndCommandOnly) {
+TEST_F(RealRegistry, CreatingOverAnEntryReplacesCaptionCommandAndIconOnly) {
   SetDefaultW(kEntryPath, L"old");
   SetDefaultW(kCommandPath, L"old command");
-  HKEY entry = nullptr;
-  ASSERT_EQ(RegOpenKeyW(kRoot, kEntryPath, &entry), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(entry, L"Icon", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x.ico"), 12),
-            ERROR_SUCCESS);
-  RegCloseKey(entry);
+  for (const wchar_t* name : {L"Icon", L"Position"}) {
+    ASSERT_EQ(RegSetKeyValueW(kRoot, kEntryPath, name, REG_SZ, L"old", 8), ERROR_SUCCESS);
+  }
   SetDefaultW(L"Software\\Classes\\Directory\\shell\\Vellorin\\extra", L"kept");
 
   const auto keys = OpenUserKeyStore();
@@ -161,15 +221,18 @@ TEST_F(RealRegistry, CreatingOverAnEntryReplacesCaptionAndCommandOnly) {
   EXPECT_EQ(GetMenuItemName(moved), "Новый");
   EXPECT_EQ(DefaultW(kCommandPath), L"\"D:\\Tools\\Vellorin.exe\" \"%1\"");
   EXPECT_EQ(DefaultW(L"Software\\Classes\\Directory\\shell\\Vellorin\\extra"), L"kept");
-  wchar_t icon[16];
-  DWORD size = sizeof icon;
-  EXPECT_EQ(RegGetValueW(kRoot, kEntryPath, L"Icon", RRF_RT_REG_SZ, nullptr, icon, &size),
+  EXPECT_EQ(IconW(kEntryPath), L"D:\\Tools\\Vellorin.exe,0");
+  wchar_t kept[8];
+  DWORD size = sizeof kept;
+  EXPECT_EQ(RegGetValueW(kRoot, kEntryPath, L"Position", RRF_RT_REG_SZ, nullptr, kept, &size),
             ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(kept), L"old");
 
   // A program in a drive root: one backslash after the drive.
   const MenuContext root{keys.get(), "D:\\Vellorin.exe"};
   ASSERT_TRUE(UpdateMenuCommand(root));
   EXPECT_EQ(DefaultW(kCommandPath), L"\"D:\\Vellorin.exe\" \"%1\"");
+  EXPECT_EQ(IconW(kEntryPath), L"D:\\Vellorin.exe,0");
 }
 
 TEST_F(RealRegistry, CaptionsReadBackOnlyWhenTheyFitTheBuffer) {

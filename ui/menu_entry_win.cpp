@@ -1,4 +1,5 @@
-// Windows: the entry is the registry's two keys, made by the described steps.
+// Windows: the entry is the registry's keys for folders and drives, made by the
+// steps of shell/registry_win.h.
 #include "shell/registry_win.h"
 #include "ui/program_context.h"
 

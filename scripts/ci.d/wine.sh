@@ -9,9 +9,12 @@
 #      Enter) write the index, byte for byte the expected CP1251 file; Enter
 #      closes the summary; the mask is in the registry; the installed
 #      vellorin-cli.exe writes the same index with the template stored there;
-#   3. the options window, opened with its button, creates the folder menu
-#      entry with the installed path and removes it again;
-#   4. msiexec /x uninstalls it and leaves the settings.
+#      Alt+F4 on the main window under the summary or the overwrite question
+#      ends the program within a second;
+#   3. the options window, opened with its button, creates the menu entry of
+#      folders and of drives, with the installed path and its icon, and
+#      removes both again;
+#   4. msiexec /x uninstalls it, takes both entries and leaves the settings.
 # Everything runs under Xvfb with openbox (Wine's windows take keys only with
 # a window manager) in a Russian locale: ANSI code page 1251.
 #
@@ -143,10 +146,71 @@ registry_value() {  # key, value name ("" for the default): the value's data, or
   printf '%s\n' "$out" | tr -d '\r' | LC_ALL=C sed -n 's/^ *[^ ].*REG_SZ *//p' | head -n 1
 }
 
-menu_key='HKCU\Software\Classes\Directory\shell\Vellorin'
-make_menu_entry() {  # the program's path: the entry as "Создать/обновить..." makes it
-  quiet wine reg add "$menu_key" /ve /d 'Создать индекс' /f
-  quiet wine reg add "$menu_key\command" /ve /d "\"$1\" \"%1\"" /f
+# The entry in the menu of folders and in that of drives' roots.
+menu_keys=('HKCU\Software\Classes\Directory\shell\Vellorin' 'HKCU\Software\Classes\Drive\shell\Vellorin')
+make_menu_entry() {  # the program's path: the entries as "Создать/обновить..." makes them
+  local key
+  for key in "${menu_keys[@]}"; do
+    quiet wine reg add "$key" /ve /d 'Создать индекс' /f
+    quiet wine reg add "$key" /v Icon /d "$1,0" /f
+    quiet wine reg add "$key\command" /ve /d "\"$1\" \"%1\"" /f
+  done
+}
+# Succeeds when any of the entries is in the registry (of the view given).
+menu_entry_left() {
+  local key
+  for key in "${menu_keys[@]}"; do
+    if wine reg query "$key" "$@" >/dev/null 2>&1; then return 0; fi
+  done
+  return 1
+}
+
+# Alt+F4 through openbox on the main window of the installed program while
+# its summary box or overwrite question is up, as a user presses it; prints
+# the time to the program's end (at most 1 s). With the main window activated
+# (xdotool windowactivate) the window manager activates its box instead, so
+# Alt+F4 closes the box: the program ends, and a declined question keeps the
+# old index. With the keyboard focus forced onto the main window (xdotool
+# windowfocus), the window, disabled under the box, offers the window manager
+# no close (Wine's Motif hints for it lose the close function while it is
+# disabled): the program and both windows stay, and the box, answered, ends
+# it.
+close_under_box() {  # folder (Windows), the same (Linux), summary|question, activate|focus
+  local folder=$1 box=$3 how=$4 name=${2##*/} index pid main closed ended_ms
+  index="$2/(index) $name.txt"
+  if [ "$box" = question ]; then
+    quiet wine reg add 'HKCU\Software\Vellorin\1.0' /v AskOverwrite /d 1 /f
+    printf old >"$index"
+  else
+    rm -f "$index"
+  fi
+  wine "$program" "$folder" </dev/null >>"$log" 2>&1 &
+  pid=$!
+  main=$(window "^C:.*$name - Vellorin\$")
+  keys Return
+  window '^Vellorin$' "$main" >/dev/null
+  xdotool "window$how" "$main" >/dev/null 2>&1 || true
+  closed=$(date +%s%3N)
+  xdotool key alt+F4
+  if [ "$how" = focus ]; then
+    sleep 1
+    kill -0 "$pid" 2>/dev/null && xdotool search --onlyvisible --name '^Vellorin$' >/dev/null ||
+      { echo "wine.sh: $arch: Alt+F4 on the disabled main window ended the program or its box" >&2; return 1; }
+    window '^Vellorin$' "$main" >/dev/null
+    closed=$(date +%s%3N)
+    xdotool key Return
+  fi
+  while kill -0 "$pid" 2>/dev/null && [ $(($(date +%s%3N) - closed)) -lt 1000 ]; do sleep 0.01; done
+  ended_ms=$(($(date +%s%3N) - closed))
+  finish "$pid"
+  [ "$ended_ms" -lt 1000 ] ||
+    { echo "wine.sh: $arch: the program outlived the close under the $box ($how) by $ended_ms ms" >&2; return 1; }
+  if [ "$box" = question ]; then
+    [ "$(cat "$index")" = old ] || { echo "wine.sh: $arch: the declined question lost the old index" >&2; return 1; }
+    quiet wine reg delete 'HKCU\Software\Vellorin\1.0' /v AskOverwrite /f
+  fi
+  rm -f "$index"
+  echo "wine.sh: $arch: Alt+F4 on the main window under the $box box ($how) ended the program in $ended_ms ms$([ "$how" = focus ] && echo ' after the box was answered')"
 }
 
 end_to_end() {  # build folder, installer architecture
@@ -214,30 +278,20 @@ end_to_end() {  # build folder, installer architecture
   quiet wine "${program%.exe}-cli.exe" -q -r -m '*.mp3' "$windows_folder"
   cmp "$work/expected" "$folder/(index) Моя музыка.txt"
 
-  # Alt+F4 with the main window activated while the summary box is up ends
-  # the program within a second; the time is printed.
-  wine "$program" "$windows_folder\\Рок" </dev/null >>"$log" 2>&1 &
-  pid=$!
-  main=$(window '^C:.*Рок - Vellorin$')
-  keys Return
-  window '^Vellorin$' "$main" >/dev/null
-  xdotool windowactivate "$main" >/dev/null 2>&1 || true
-  local closed ended_ms
-  closed=$(date +%s%3N)
-  xdotool key alt+F4
-  while kill -0 "$pid" 2>/dev/null && [ $(($(date +%s%3N) - closed)) -lt 1000 ]; do sleep 0.01; done
-  ended_ms=$(($(date +%s%3N) - closed))
-  finish "$pid"
-  [ "$ended_ms" -lt 1000 ] ||
-    { echo "wine.sh: $arch: the program outlived Alt+F4 under the summary by $ended_ms ms" >&2; return 1; }
-  echo "wine.sh: $arch: Alt+F4 under the summary box ended the program in $ended_ms ms"
+  # Alt+F4 pressed on the main window while one of its boxes is up.
+  local variant
+  for variant in "summary activate" "question activate" "summary focus"; do
+    close_under_box "$windows_folder\\Рок" "$folder/Рок" $variant  # two words
+  done
 
   # 3. The options window: create the menu entry, then remove it, in a
-  # registry without the folder shell keys (a fresh Wine prefix has none in
-  # the machine's classes; the tests before may have made them).
-  local command_key='HKCU\Software\Classes\Directory\shell\Vellorin\command'
-  wine reg delete 'HKLM\Software\Classes\Directory\shell' /f $view >/dev/null 2>&1 || true
-  wine reg delete 'HKCU\Software\Classes\Directory\shell' /f $view >/dev/null 2>&1 || true
+  # registry without the folder and drive shell keys (a fresh Wine prefix
+  # has none in the machine's classes; the tests before may have made them).
+  local class
+  for class in Directory Drive; do
+    wine reg delete "HKLM\\Software\\Classes\\$class\\shell" /f $view >/dev/null 2>&1 || true
+    wine reg delete "HKCU\\Software\\Classes\\$class\\shell" /f $view >/dev/null 2>&1 || true
+  done
   wine "$program" </dev/null >>"$log" 2>&1 &
   pid=$!
   main=$(window '^Vellorin$')
@@ -250,14 +304,18 @@ end_to_end() {  # build folder, installer architecture
   keys Tab Tab space
   window '^Vellorin$' "$main" >/dev/null  # "... создан/обновлен успешно."
   keys Return
-  local expected_command="\"$program\" \"%1\""
-  [ "$(registry_value "$command_key" '')" = "$expected_command" ] ||
-    { echo "wine.sh: $arch: the menu command is not $expected_command" >&2; return 1; }
+  local expected_command="\"$program\" \"%1\"" key
+  for key in "${menu_keys[@]}"; do
+    [ "$(registry_value "$key\\command" '')" = "$expected_command" ] ||
+      { echo "wine.sh: $arch: the command of $key is not $expected_command" >&2; return 1; }
+    [ "$(registry_value "$key" Icon)" = "$program,0" ] ||
+      { echo "wine.sh: $arch: the icon of $key is not $program,0" >&2; return 1; }
+  done
   window '^Vellorin - Настройки$' >/dev/null
   keys shift+Tab space
   window '^Vellorin$' "$main" >/dev/null  # "... успешно удален."
   keys Return
-  if wine reg query 'HKCU\Software\Classes\Directory\shell\Vellorin' $view >/dev/null 2>&1; then
+  if menu_entry_left $view; then
     echo "wine.sh: $arch: the menu entry was not removed" >&2
     return 1
   fi
@@ -268,8 +326,8 @@ end_to_end() {  # build folder, installer architecture
   keys Escape
   finish "$pid"
 
-  # 4. Uninstalling takes the programs, the shortcut and the menu entry (made
-  # again as the options window makes it), not the settings.
+  # 4. Uninstalling takes the programs, the shortcut and both menu entries
+  # (made again as the options window makes them), not the settings.
   make_menu_entry "$program"
   quiet wine msiexec /x "$(winpath "$msi")" /qn
   if [ -e "$apps/vellorin.exe" ] || [ -e "$apps/vellorin-cli.exe" ] || [ -e "$shortcut" ] ||
@@ -277,8 +335,8 @@ end_to_end() {  # build folder, installer architecture
     echo "wine.sh: $arch: the uninstall left the program behind" >&2
     return 1
   fi
-  if wine reg query "$menu_key" >/dev/null 2>&1; then
-    echo "wine.sh: $arch: the uninstall left the menu entry, naming the removed program" >&2
+  if menu_entry_left; then
+    echo "wine.sh: $arch: the uninstall left a menu entry, naming the removed program" >&2
     return 1
   fi
   [ "$(registry_value 'HKCU\Software\Vellorin\1.0' Mask0)" = '*.mp3' ] ||
@@ -338,7 +396,7 @@ view=/reg:32
 cmp -s "$apps/vellorin.exe" "$root/build-win32/ui/win32/vellorin.exe" ||
   { echo "wine.sh: the installed vellorin.exe is not the 32-bit one" >&2; exit 1; }
 quiet wine msiexec /x "$(winpath "$msi32")" /qn
-if [ -e "$apps" ] || [ -e "$shortcut" ] || wine reg query "$menu_key" >/dev/null 2>&1 ||
+if [ -e "$apps" ] || [ -e "$shortcut" ] || menu_entry_left ||
   wine reg query "$uninstall\\$(product_code "$msi32")" /reg:32 >/dev/null 2>&1 ||
   wine reg query "$uninstall\\$(product_code "$msi64")" /reg:64 >/dev/null 2>&1; then
   echo "wine.sh: removing the product left some of it: $(ls -A "$apps" 2>&1)" >&2
