@@ -13,9 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/clock.h"
-#include "platform/file_system.h"
 #include "settings/memory_store.h"
+#include "tools/tool_context.h"
 #include "ui/main_window.h"
 #include "ui/qt/qt_window_view.h"
 
@@ -33,12 +32,7 @@ int main(int argc, char** argv) {
   int boxes = 0;
   Clock::time_point summary_at;
   settings::MemoryStore store;
-  ui::ProgramContext context;
-  context.store = &store;
-  context.fs = &platform::RealFileSystem();
-  context.clock = &platform::SystemClock();
-  context.menu = {[](const std::string&) { return true; }, [] { return true; }, [] { return true; },
-                  [] { return std::string(); }};
+  ui::ProgramContext context = tools::ToolContext(store);
   ui::WindowServices services;
   services.ask = [&boxes, &summary_at](QWidget*, const ui::Message& message) {
     summary_at = Clock::now();

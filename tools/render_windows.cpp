@@ -24,9 +24,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/file_system.h"
 #include "settings/memory_store.h"
+#include "tools/tool_context.h"
 #include "ui/qt/folder_dialog.h"
 #include "ui/hooked_file_system.h"
 #include "ui/main_window.h"
@@ -92,12 +91,7 @@ int main(int argc, char** argv) {
   }
 
   settings::MemoryStore store;
-  ui::ProgramContext context;
-  context.store = &store;
-  context.fs = &platform::RealFileSystem();
-  context.clock = &platform::SystemClock();
-  context.menu = {[](const std::string&) { return true; }, [] { return true; }, [] { return true; },
-                  [] { return std::string(); }};
+  ui::ProgramContext context = tools::ToolContext(store);
   ui::WindowServices services;
   services.ask = [](QWidget*, const ui::Message&) { return ui::Answer::kOk; };
   services.pick_folder = [](QWidget*, const std::string&, const std::string&) {
