@@ -54,6 +54,7 @@ struct Outcome {
 };
 
 struct Launch {
+  std::string program = VELLORIN_CLI;
   std::vector<std::string> args;
   std::string stdin_path = "/dev/null";
   std::string stdout_path;  // "" captures it
@@ -161,10 +162,10 @@ class CliProcessTest : public ::testing::Test {
       // job), which the program would rightly go on ignoring.
       for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) signal(signal_number, SIG_DFL);
       if (launch.no_new_threads) LimitToOneProcess();
-      std::vector<char*> argv{const_cast<char*>(VELLORIN_CLI)};
+      std::vector<char*> argv{const_cast<char*>(launch.program.c_str())};
       for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
-      execv(VELLORIN_CLI, argv.data());
+      execv(launch.program.c_str(), argv.data());
       _exit(121);
     }
     Outcome outcome;
@@ -446,6 +447,10 @@ TEST_F(CliProcessTest, NoThreadToStartStillWritesTheIndex) {
 
   Launch launch = WithArgs(args);
   launch.no_new_threads = true;
+  // A copy of the program beside the folder, which that user may reach: the
+  // build folder need not be open to others (a clone made with mktemp -d).
+  launch.program = (base_ / "vellorin-cli").string();
+  fs::copy_file(VELLORIN_CLI, launch.program);
   const Outcome outcome = Run(launch);
   ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
   EXPECT_EQ(outcome.status, 0) << outcome.err;
