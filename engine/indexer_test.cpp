@@ -238,6 +238,25 @@ TEST(IndexFolderTest, LinkBackToAnAncestorIsListedButNotEntered) {
   }
 }
 
+// What one folder's read found (a loop, subfolders) never carries over to a
+// later folder's, whose read may reuse what the walk is done with: after
+// loops met early on, every later folder is entered and listed.
+TEST(IndexFolderTest, LaterFoldersAreWalkedAsThoughFirstRead) {
+  FakeFileSystem fs;
+  Strings expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "f" + std::to_string(100 + i);
+    fs.AddFolderLink("/r/" + name + "/in/up", "/r/" + name);
+    fs.AddFile("/r/" + name + "/in/x.mp3", i);
+    expected.push_back(name + "/in/x.mp3");
+  }
+  for (unsigned threads : {0u, 1u, 3u}) {
+    WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", threads, "/r/");
+    EXPECT_EQ(walk.entries, Native(expected)) << threads;
+    EXPECT_EQ(walk.folders, 120) << threads;
+  }
+}
+
 // Links up out of the root are listed and counted but not entered: to a
 // folder above it on the disk, to the top of the file system, and to a folder
 // above it on the path it was given by, which the root is reached through.

@@ -17,6 +17,18 @@ constexpr std::size_t kMaxDoneNames = 32 * 1024;
 constexpr std::size_t kResumeReads = kMaxDoneReads * 3 / 4;
 constexpr std::size_t kResumeNames = kMaxDoneNames * 3 / 4;
 
+// Recycled reads: a few, and only small ones, so that what they hold stays
+// small beside the reads in flight. The walking thread hands them over to
+// the workers in batches, taking the lock once for each.
+constexpr std::size_t kMaxSpares = 256;
+constexpr std::size_t kHandOver = 16;
+constexpr std::size_t kMaxSpareBytes = 16 * 1024;
+
+std::size_t BufferBytes(const platform::FolderRead& read) {
+  return read.text.capacity() + read.names.capacity() * sizeof(platform::ListedName) +
+         read.files.capacity() * sizeof(platform::ListedFile);
+}
+
 platform::Error OutOfMemory() { return platform::ErrorFromCode(platform::kErrorOutOfMemory); }
 
 enum JobState : int { kQueued, kRunning, kDone, kDiscarded };
@@ -33,6 +45,10 @@ struct ReadAhead::Lineage {
 
 struct ReadAhead::Job {
   std::string dir;
+  // The folder it lies in, kept open until this job is read, and where
+  // the job's own name starts in dir.
+  std::shared_ptr<const platform::FolderAnchor> parent;
+  std::size_t name_at = 0;
   WalkPosition position;              // the walk's order
   std::shared_ptr<const Lineage> up;  // the folders it lies in
   bool through_link = false;          // read only when taken: the walk decides
@@ -56,6 +72,7 @@ bool ReadAhead::Later::operator()(const Queued& a, const Queued& b) const {
 }
 
 const std::string& ReadAhead::Dir(const Ticket& job) { return job->dir; }
+std::string ReadAhead::TakeDir(const Ticket& job) { return std::move(job->dir); }
 bool ReadAhead::ThroughLink(const Ticket& job) { return job->through_link; }
 platform::DirId ReadAhead::Target(const Ticket& job) { return job->target; }
 
@@ -63,6 +80,9 @@ ReadAhead::ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, b
                      unsigned threads, std::stop_token stop,
                      const platform::ThreadStart& start_thread)
     : fs_(fs), mask_(mask), recursive_(recursive), stop_(std::move(stop)) {
+  spares_.reserve(kMaxSpares);
+  returned_.reserve(kMaxSpares);
+  shells_.reserve(kMaxSpares);
   workers_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) {
     try {
@@ -102,18 +122,59 @@ bool ReadAhead::Full() const {
          done_names_.load(std::memory_order_relaxed) >= kMaxDoneNames;
 }
 
-std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job) {
-  std::unique_ptr<Taken> listing;
+void ReadAhead::Recycle(platform::FolderRead&& read) {
+  if (BufferBytes(read) > kMaxSpareBytes || returned_.size() == kMaxSpares || shells_.empty()) {
+    return;
+  }
+  std::unique_ptr<Taken> spare = std::move(shells_.back());
+  shells_.pop_back();
+  spare->read = std::move(read);
+  returned_.push_back(std::move(spare));
+  if (returned_.size() < kHandOver || workers_.empty()) return;
+  std::lock_guard lock(mutex_);
+  HandOver();
+}
+
+void ReadAhead::HandOver() {
+  while (!returned_.empty() && spares_.size() < kMaxSpares) {
+    spares_.push_back(std::move(returned_.back()));
+    returned_.pop_back();
+  }
+}
+
+std::unique_ptr<ReadAhead::Taken> ReadAhead::TakeSpare() {
+  if (spares_.empty()) return nullptr;
+  std::unique_ptr<Taken> spare = std::move(spares_.back());
+  spares_.pop_back();
+  return spare;
+}
+
+std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job, std::unique_ptr<Taken> spare) {
+  std::unique_ptr<Taken> listing = std::move(spare);
   try {
-    listing = std::make_unique<Taken>();
-    listing->read = fs_.ReadFolder(job->dir, mask_, stop_);
+    if (!listing) listing = std::make_unique<Taken>();
+    listing->children.clear();
+    listing->loops = false;
+    platform::ReadHints hints;
+    hints.parent = job->parent.get();
+    hints.name_at = job->name_at;
+    hints.keep_anchor = recursive_;
+    hints.reuse = &listing->read;
+    listing->read = fs_.ReadSubfolder(job->dir, hints, mask_, stop_);
+    job->parent.reset();
+    const std::shared_ptr<const platform::FolderAnchor> anchor = std::move(listing->read.anchor);
     const platform::FolderRead& read = listing->read;
     // The one cycle check: a folder that is one of those the job lies in.
     for (const Lineage* up = job->up.get(); up && !listing->loops; up = up->up.get()) {
       listing->loops = read.error.ok() && up->self == read.self;
     }
-    if (recursive_ && read.error.ok() && !listing->loops) {
+    const std::size_t subfolders = static_cast<std::size_t>(
+        std::count_if(read.names.begin(), read.names.end(), [](const platform::ListedName& name) {
+          return name.kind == platform::EntryKind::kDirectory;
+        }));
+    if (recursive_ && read.error.ok() && !listing->loops && subfolders > 0) {
       const auto lineage = std::make_shared<const Lineage>(Lineage{read.self, job->up});
+      listing->children.reserve(subfolders);
       std::uint32_t n = 0;
       for (const auto& name : read.names) {
         if (name.kind != platform::EntryKind::kDirectory) continue;
@@ -122,6 +183,8 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job) {
         child->dir = job->dir;
         child->dir += read.Name(name.name);
         child->dir += platform::PathSeparator();
+        child->parent = anchor;
+        child->name_at = job->dir.size();
         child->position = job->position.Child(n++);
         child->up = lineage;
         child->through_link = name.through_link;
@@ -164,7 +227,12 @@ std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken>& listin
 }
 
 void ReadAhead::ReadHere(const Ticket& job) {
-  std::unique_ptr<Taken> listing = List(job);
+  std::unique_ptr<Taken> spare;
+  if (!returned_.empty()) {
+    spare = std::move(returned_.back());
+    returned_.pop_back();
+  }
+  std::unique_ptr<Taken> listing = List(job, std::move(spare));
   std::size_t wake = 0;
   {
     std::lock_guard lock(mutex_);
@@ -181,6 +249,7 @@ void ReadAhead::AwaitRead(const Ticket& job) {
   // libstdc++ 12 on systems without a futex, such as MinGW's). The worker
   // signals only when walker_waits_ says someone waits.
   std::unique_lock lock(mutex_);
+  HandOver();
   while (job->state.load(std::memory_order_relaxed) == kRunning) {
     if (!stop_.stop_requested() && ReadNext(lock)) continue;
     walker_waits_ = true;
@@ -225,7 +294,10 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
     return failed;
   }
   // What stays with the job is empty: a discarded ticket finds nothing.
-  return std::move(*job->listing);
+  // The emptied listing is kept to hold a recycled read.
+  Taken taken = std::move(*job->listing);
+  if (shells_.size() < kMaxSpares) shells_.push_back(std::move(job->listing));
+  return taken;
 }
 
 void ReadAhead::Release(const Ticket& job, std::vector<std::unique_ptr<Taken>>& freed) {
@@ -277,8 +349,9 @@ bool ReadAhead::ReadNext(std::unique_lock<std::mutex>& lock) {
   if (!job->state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
     return true;
   }
+  std::unique_ptr<Taken> spare = TakeSpare();
   lock.unlock();
-  std::unique_ptr<Taken> listing = List(job);
+  std::unique_ptr<Taken> listing = List(job, std::move(spare));
   lock.lock();
   // Published under the lock the next job is taken with, so that a read
   // costs one round of the lock. The reader takes one of the queued

@@ -76,10 +76,11 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The workers for `cpus` usable processors: one each, and none for a
-  // single one, where the walking thread reads every folder itself rather
-  // than hand each over from a thread that cannot run beside it.
-  static unsigned WorkersFor(unsigned cpus) { return cpus > 1 ? cpus : 0; }
+  // The workers for `cpus` usable processors: one fewer, as the walking
+  // thread reads folders too, so that each processor has one thread and
+  // none take turns with another. A single processor gets none: the walking
+  // thread reads every folder itself.
+  static unsigned WorkersFor(unsigned cpus) { return cpus > 1 ? cpus - 1 : 0; }
 
   // The job of the walk's root folder (dir ends in the separator).
   Ticket Root(const std::string& dir);
@@ -93,8 +94,15 @@ class ReadAhead {
   // a job once taken is never discarded.
   void Discard(std::vector<Ticket>& jobs);
 
-  // The folder path of a job.
+  // The walk is done with a read: its buffers serve a later read, on
+  // whichever thread, rather than each read allocating its own and the
+  // walking thread freeing what the workers allocated. Only the walking
+  // thread calls it.
+  void Recycle(platform::FolderRead&& read);
+
+  // The folder path of a job; TakeDir moves it out of a job once taken.
   static const std::string& Dir(const Ticket& job);
+  static std::string TakeDir(const Ticket& job);
   // Whether the job's folder is reached through a link, and the identity of
   // the folder that link leads to (as its parent's listing found it).
   static bool ThroughLink(const Ticket& job);
@@ -118,8 +126,14 @@ class ReadAhead {
   // meanwhile, and publishes it as read ahead. False when no job is queued or
   // the finished reads fill the bound.
   bool ReadNext(std::unique_lock<std::mutex>& lock);
-  // Reads a job's folder and makes the jobs of its subfolders; no lock.
-  std::unique_ptr<Taken> List(const Ticket& job);
+  // Reads a job's folder, into spare and its read's buffers if not null,
+  // and makes the jobs of its subfolders; no lock.
+  std::unique_ptr<Taken> List(const Ticket& job, std::unique_ptr<Taken> spare);
+  // With mutex_ held: a listing holding a recycled read, or null.
+  std::unique_ptr<Taken> TakeSpare();
+  // With mutex_ held: the walking thread's recycled reads go to the workers,
+  // as many as there is room for.
+  void HandOver();
   // With mutex_ held: gives the job its read and queues its subfolders;
   // returns how many were queued. A null listing: memory ran out before the
   // folder was read, which Take reports as the folder's failure. A job
@@ -151,6 +165,12 @@ class ReadAhead {
   std::atomic<std::size_t> done_names_{0};  // names those reads hold
   std::atomic<bool> paused_{false};         // a worker waits for room
   unsigned idle_ = 0;                       // workers waiting for work (mutex_)
+  // Recycled reads, each in a listing the walk has taken: for the workers
+  // (mutex_), not yet handed over to them, and listings still empty (the
+  // walking thread's).
+  std::vector<std::unique_ptr<Taken>> spares_;
+  std::vector<std::unique_ptr<Taken>> returned_;
+  std::vector<std::unique_ptr<Taken>> shells_;
   bool stopping_ = false;
   std::vector<std::jthread> workers_;
 };

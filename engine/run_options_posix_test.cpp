@@ -9,7 +9,7 @@ namespace vellorin::engine {
 namespace {
 
 // On one processor the walking thread reads every folder itself; on more,
-// a worker reads ahead on each.
+// workers read ahead on all but the one the walking thread has.
 TEST(MakeRunOptionsPosixTest, ReadAheadWorkersFollowTheAffinityMask) {
   cpu_set_t before;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
@@ -25,10 +25,10 @@ TEST(MakeRunOptionsPosixTest, ReadAheadWorkersFollowTheAffinityMask) {
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   EXPECT_EQ(MakeRunOptions({}).read_ahead_threads, 0u);
-  // Two, unless a CPU quota of the process's group allows only one.
+  // One on two, unless a CPU quota of the process's group allows only one.
   EXPECT_EQ(sched_setaffinity(0, sizeof first_two, &first_two), 0);
   if (platform::UsableCpuCount() == 2) {
-    EXPECT_EQ(MakeRunOptions({}).read_ahead_threads, 2u);
+    EXPECT_EQ(MakeRunOptions({}).read_ahead_threads, 1u);
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }

@@ -82,6 +82,7 @@ void Walk::Fail(Error error) {
   pending_failure_ = std::move(error);
   pending_failure_folder_ = frame.folder;
   frame.phase = Phase::kDone;
+  reads_.Recycle(std::move(frame.read));
   frame.read = FolderRead{};
   reads_.Discard(frame.children);
 }
@@ -180,7 +181,10 @@ bool Walk::NextFile(Frame& frame, WalkEvent* event) {
 }
 
 void Walk::NextSubfolder(Frame& frame) {
-  if (!frame.read.names.empty() || !frame.read.files.empty()) frame.read = FolderRead{};
+  if (!frame.read.names.empty() || !frame.read.files.empty()) {
+    reads_.Recycle(std::move(frame.read));
+    frame.read = FolderRead{};
+  }
   if (!options_.recursive || frame.next_child == frame.children.size()) {
     Pop();
     return;
@@ -201,7 +205,7 @@ void Walk::NextSubfolder(Frame& frame) {
     Fail(OutOfMemory());
     return;
   }
-  std::string path = ReadAhead::Dir(job);
+  std::string path = ReadAhead::TakeDir(job);
   job.reset();
   if (!MayEnter(nullptr, &taken, in_link)) {
     // Listed by the folder pass, never entered.

@@ -2,6 +2,7 @@
 // (depth first, subfolders in listing order), and the order of two places.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,15 @@ class WalkPosition {
   bool Before(const WalkPosition& other) const;
 
  private:
-  std::vector<std::uint32_t> numbers_;
+  // Most places are a few levels deep: their numbers are held inline, so
+  // that a place costs no allocation of its own.
+  static constexpr std::size_t kInline = 6;
+  const std::uint32_t* numbers() const { return size_ > kInline ? deep_.data() : inline_; }
+
   std::uint64_t head_ = 0;
+  std::uint32_t size_ = 0;
+  std::uint32_t inline_[kInline] = {};
+  std::vector<std::uint32_t> deep_;  // every number, when there are more than kInline
 };
 
 }  // namespace vellorin::engine

@@ -54,6 +54,15 @@ struct ListedFile {
   std::int64_t mtime = 0;  // last modified, seconds since 1970 UTC, from the same query
 };
 
+// An open folder whose subfolders can be read relative to it, so that their
+// paths are not looked up again from the start (POSIX: a descriptor kept
+// open). The reads of those subfolders share it; it closes with its last
+// owner. Only the file system that made it reads through it.
+class FolderAnchor {
+ public:
+  virtual ~FolderAnchor() = default;
+};
+
 // One complete read of a folder, serving both passes of the walker. Its
 // names lie in one block of text, so that a folder costs a few allocations
 // however many names it holds.
@@ -69,6 +78,9 @@ struct FolderRead {
   // directories and match the mask, in listing order, lengths resolved.
   std::vector<ListedFile> files;
   Error files_error;  // the file pass's own listing failed (Windows only)
+  // The folder kept open for reading its subfolders, when asked for (see
+  // ReadHints).
+  std::shared_ptr<const FolderAnchor> anchor;
 
   std::string_view Name(TextSpan span) const {
     return std::string_view(text).substr(span.offset, span.length);
@@ -82,6 +94,23 @@ struct FolderRead {
     text.append(name);
     return span;
   }
+};
+
+// What a read of a folder may use to be faster; the read is the same
+// without them.
+struct ReadHints {
+  // The anchor of the folder the read one lies in, where the platform can
+  // open it relative to that, and where the read folder's own name starts
+  // in its path.
+  const FolderAnchor* parent = nullptr;
+  std::size_t name_at = 0;
+  // An anchor of the read folder is wanted for its subfolders: the read
+  // carries one only where it has any, and while the platform holds few
+  // enough open.
+  bool keep_anchor = false;
+  // An earlier read given for its buffers, which the new read may take
+  // over (whatever it holds is dropped), so that reading allocates less.
+  FolderRead* reuse = nullptr;
 };
 
 // Result of an attribute query (links followed; a dangling link reports the
@@ -135,6 +164,13 @@ class FileSystem {
   // The same, never stopped.
   FolderRead ReadFolder(const std::string& dir, const MaskList* mask) {
     return ReadFolder(dir, mask, std::stop_token());
+  }
+
+  // The same read of dir, helped by hints (see ReadHints). By default
+  // dir is read by its path and the hints are passed over.
+  virtual FolderRead ReadSubfolder(const std::string& dir, const ReadHints& /*hints*/,
+                                   const MaskList* mask, const std::stop_token& stop) {
+    return ReadFolder(dir, mask, stop);
   }
 
   // The identities of the folders dir lies in, dir itself included: each

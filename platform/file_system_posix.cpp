@@ -1,15 +1,18 @@
 // The file services on POSIX.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "platform/codeset_posix.h"
 #include "platform/encoding.h"
@@ -50,17 +53,63 @@ struct RawEntry {
   DirId target;  // where a link to a directory leads
 };
 
-// Closes a descriptor on every way out.
+// Closes a descriptor on every way out, unless it is let go.
 class FdCloser {
  public:
   explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() { close(fd_); }
+  ~FdCloser() {
+    if (fd_ >= 0) close(fd_);
+  }
   FdCloser(const FdCloser&) = delete;
   FdCloser& operator=(const FdCloser&) = delete;
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
 };
+
+// Folders kept open as anchors, in the whole process. They are held while
+// their subfolders wait to be read, so their number is bounded well below
+// the open-file limit: at the bound, subfolders are opened by their paths.
+std::atomic<int> anchors_held{0};
+
+int MaxAnchors() {
+  static const int max = [] {
+    constexpr rlim_t kMost = 256;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    return static_cast<int>(std::min(kMost, limit.rlim_cur / 8));
+  }();
+  return max;
+}
+
+class PosixAnchor final : public FolderAnchor {
+ public:
+  explicit PosixAnchor(int fd) : fd_(fd) {}
+  ~PosixAnchor() override {
+    close(fd_);
+    anchors_held.fetch_sub(1, std::memory_order_relaxed);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Makes an anchor of the open folder fd, or null (fd stays the caller's)
+// when as many are held as may be.
+std::shared_ptr<const FolderAnchor> TryAnchor(int fd) {
+  if (anchors_held.fetch_add(1, std::memory_order_relaxed) >= MaxAnchors()) {
+    anchors_held.fetch_sub(1, std::memory_order_relaxed);
+    return nullptr;
+  }
+  try {
+    return std::make_shared<const PosixAnchor>(fd);
+  } catch (const std::bad_alloc&) {
+    anchors_held.fetch_sub(1, std::memory_order_relaxed);
+    return nullptr;
+  }
+}
 
 // Buffers a thread keeps from one folder to the next, up to this size: what
 // a huge folder needed is let go after it.
@@ -143,7 +192,11 @@ class PosixFileSystem : public FileSystem {
  public:
   using FileSystem::ReadFolder;
   FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
-                        const std::stop_token& stop) override;
+                        const std::stop_token& stop) override {
+    return ReadSubfolder(dir, ReadHints{}, mask, stop);
+  }
+  FolderRead ReadSubfolder(const std::string& dir, const ReadHints& hints, const MaskList* mask,
+                           const std::stop_token& stop) override;
   std::vector<DirId> EnclosingFolders(const std::string& dir) override;
   Attributes GetAttributes(const std::string& path) override;
   bool CanOpenForReading(const std::string& path) override;
@@ -280,7 +333,8 @@ void PutInOrder(const std::vector<RawEntry>& entries, std::size_t matched, Folde
   views.clear();
   views.reserve(entries.size());
   for (const RawEntry& raw : entries) views.push_back(read.Name(raw.name));
-  const std::vector<std::uint32_t> order = SortedOrder(views);
+  thread_local std::vector<std::uint32_t> order;
+  SortedOrder(views, &order);
   read.names.reserve(entries.size());
   read.files.reserve(matched);
   for (std::uint32_t index : order) {
@@ -293,17 +347,45 @@ void PutInOrder(const std::vector<RawEntry>& entries, std::size_t matched, Folde
                                     raw.kind == EntryKind::kUnknown ? raw.error : 0, raw.target});
   }
   LetGoIfLarge(views);
+  LetGoIfLarge(order);
 }
 
-FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const MaskList* mask,
-                                       const std::stop_token& stop) {
+// Opens dir, relative to the parent's anchor when there is one: the rest
+// of dir from name_at is the folder's own name and its separator, which
+// follows a link as the whole path would.
+int OpenSubfolder(const std::string& dir, const ReadHints& hints) {
+  if (!hints.parent) return OpenFolder(dir);
+  return openat(static_cast<const PosixAnchor*>(hints.parent)->fd(), dir.c_str() + hints.name_at,
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool HasSubfolders(const FolderRead& read) {
+  return std::any_of(read.names.begin(), read.names.end(),
+                     [](const ListedName& name) { return name.kind == EntryKind::kDirectory; });
+}
+
+// An empty read with the buffers of *reuse, if any.
+FolderRead EmptyRead(FolderRead* reuse) {
   FolderRead read;
-  const int fd = OpenFolder(dir);
+  if (!reuse) return read;
+  read.text.swap(reuse->text);
+  read.names.swap(reuse->names);
+  read.files.swap(reuse->files);
+  read.text.clear();
+  read.names.clear();
+  read.files.clear();
+  return read;
+}
+
+FolderRead PosixFileSystem::ReadSubfolder(const std::string& dir, const ReadHints& hints,
+                                          const MaskList* mask, const std::stop_token& stop) {
+  FolderRead read = EmptyRead(hints.reuse);
+  const int fd = OpenSubfolder(dir, hints);
   if (fd < 0) {
     read.error = ErrorFromCode(errno);
     return read;
   }
-  const FdCloser closer(fd);
+  FdCloser closer(fd);
   struct stat st;
   if (fstat(fd, &st) != 0) {
     read.error = ErrorFromCode(errno);
@@ -327,6 +409,10 @@ FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const MaskList* m
   if (!read.error && !stop.stop_requested()) {
     read.text.assign(names_buffer);
     PutInOrder(entries, matched, read);
+    if (hints.keep_anchor && HasSubfolders(read)) {
+      read.anchor = TryAnchor(fd);
+      if (read.anchor) closer.Release();
+    }
   }
   if (names_buffer.capacity() > kKeptBuffer) std::string().swap(names_buffer);
   LetGoIfLarge(entries);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +155,80 @@ TEST_F(RealFolderTest, MasksAreCompiledOncePerMaskAcrossThreads) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(wrong, (std::vector<int>{0, 0, 0, 0}));
+}
+
+// A subfolder read through its parent's anchor is the read by its path, a
+// link followed as the path follows it; it is opened relative to the
+// anchor, so it is found still once the path above it has been renamed.
+// Only a folder with subfolders keeps an anchor.
+TEST_F(RealFolderTest, SubfoldersAreReadThroughTheirParentsAnchor) {
+  tree_.Write("Sub/in.mp3", "123");
+  tree_.Write("Sub/notes.txt", "");
+  const MaskList mask("*.mp3");
+  FileSystem& fs = RealFileSystem();
+  const FolderRead parent =
+      fs.ReadSubfolder(tree_.root(), ReadHints{.keep_anchor = true}, &mask, {});
+  ASSERT_TRUE(parent.anchor);
+  const ReadHints through{.parent = parent.anchor.get(), .name_at = tree_.root().size()};
+  for (const std::string name : {"Sub/", "dirlink/"}) {
+    const FolderRead by_path = fs.ReadFolder(tree_.Path(name), &mask);
+    const FolderRead anchored = fs.ReadSubfolder(tree_.Path(name), through, &mask, {});
+    ASSERT_FALSE(anchored.error) << name << anchored.error.description;
+    EXPECT_EQ(NamesOf(anchored), NamesOf(by_path)) << name;
+    EXPECT_EQ(FilesOf(anchored), FilesOf(by_path)) << name;
+    EXPECT_EQ(anchored.self, by_path.self) << name;
+  }
+  EXPECT_FALSE(
+      fs.ReadSubfolder(tree_.Path("Sub/"), ReadHints{.keep_anchor = true}, &mask, {}).anchor);
+
+  const std::string moved = tree_.root().substr(0, tree_.root().size() - 1) + "-moved";
+  ASSERT_EQ(rename(tree_.root().c_str(), moved.c_str()), 0);
+  const FolderRead anchored = fs.ReadSubfolder(tree_.Path("Sub/"), through, &mask, {});
+  const FolderRead by_path = fs.ReadFolder(tree_.Path("Sub/"), &mask);
+  ASSERT_EQ(rename(moved.c_str(), tree_.root().c_str()), 0);
+  EXPECT_EQ(FilesOf(anchored), (std::vector<FileLength>{{"in.mp3", 3}}));
+  EXPECT_EQ(by_path.error.number, ENOENT);
+}
+
+// Anchors are held only up to a bound well below the open-file limit: past
+// it a read keeps none and is the same otherwise, and once anchors are let
+// go there are more to be had.
+TEST_F(RealFolderTest, AnchorsStopAtABoundBelowTheOpenFileLimit) {
+  struct rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  FileSystem& fs = RealFileSystem();
+  const ReadHints keep{.keep_anchor = true};
+  std::vector<FolderRead> held;
+  for (int i = 0; i < 1000; ++i) {
+    FolderRead read = fs.ReadSubfolder(tree_.root(), keep, nullptr, {});
+    ASSERT_FALSE(read.error) << read.error.description;
+    if (!read.anchor) break;
+    held.push_back(std::move(read));
+  }
+  EXPECT_GT(held.size(), 0u);
+  EXPECT_LE(held.size(), 256u);
+  EXPECT_LE(held.size(), limit.rlim_cur / 8);
+  const FolderRead past = fs.ReadSubfolder(tree_.root(), keep, nullptr, {});
+  EXPECT_FALSE(past.anchor);
+  EXPECT_EQ(NamesOf(past), NamesOf(held.front()));
+  held.clear();
+  EXPECT_TRUE(fs.ReadSubfolder(tree_.root(), keep, nullptr, {}).anchor);
+}
+
+// A read given the buffers of an earlier one is the same as a fresh read,
+// however much more the earlier one held.
+TEST_F(RealFolderTest, AReadInAnEarlierOnesBuffersIsTheSame) {
+  tree_.Write("Sub/in.mp3", "123");
+  const MaskList mask("*.mp3");
+  FileSystem& fs = RealFileSystem();
+  FolderRead earlier = fs.ReadFolder(tree_.root(), &mask);
+  ASSERT_GT(earlier.files.size(), 1u);
+  const FolderRead fresh = fs.ReadFolder(tree_.Path("Sub/"), &mask);
+  const FolderRead reused =
+      fs.ReadSubfolder(tree_.Path("Sub/"), ReadHints{.reuse = &earlier}, &mask, {});
+  EXPECT_EQ(NamesOf(reused), NamesOf(fresh));
+  EXPECT_EQ(FilesOf(reused), (std::vector<FileLength>{{"in.mp3", 3}}));
+  EXPECT_EQ(reused.text, fresh.text);
 }
 
 TEST(RealFolderErrorTest, FoldersThatCannotBeListed) {

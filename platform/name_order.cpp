@@ -87,7 +87,7 @@ bool NameLess(std::string_view a, std::string_view b) {
   return CompareBytes(a, b) < 0;
 }
 
-std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& names) {
+void SortedOrder(const std::vector<std::string_view>& names, std::vector<std::uint32_t>* order) {
   std::size_t total = 0;
   for (std::string_view name : names) total += name.size();
   // Keys and their bytes in buffers each thread keeps (this runs once for
@@ -122,13 +122,12 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& name
     if (c != 0) return c < 0;
     return CompareBytes(names[x.index], names[y.index]) < 0;
   });
-  std::vector<std::uint32_t> order;
-  order.reserve(keys.size());
-  for (const Key& key : keys) order.push_back(key.index);
+  order->clear();
+  order->reserve(keys.size());
+  for (const Key& key : keys) order->push_back(key.index);
   constexpr std::size_t kKeep = 64 * 1024;
   if (arena.capacity() > kKeep) std::string().swap(arena);
   if (keys.capacity() > kKeep / sizeof(Key)) std::vector<Key>().swap(keys);
-  return order;
 }
 
 }  // namespace vellorin::platform

@@ -13,7 +13,8 @@ namespace vellorin::platform {
 // True when a comes before b.
 bool NameLess(std::string_view a, std::string_view b);
 
-// The positions of names in that order: the i-th name is names[order[i]].
-std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& names);
+// The positions of names in that order, into *order (its buffer reused):
+// the i-th name is names[(*order)[i]].
+void SortedOrder(const std::vector<std::string_view>& names, std::vector<std::uint32_t>* order);
 
 }  // namespace vellorin::platform

@@ -18,7 +18,9 @@ using Names = std::vector<std::string>;
 Names Sorted(const Names& names) {
   const std::vector<std::string_view> views(names.begin(), names.end());
   Names sorted;
-  for (std::uint32_t i : SortedOrder(views)) sorted.push_back(names[i]);
+  std::vector<std::uint32_t> order = {7, 7, 7};  // a reused buffer: what it held goes
+  SortedOrder(views, &order);
+  for (std::uint32_t i : order) sorted.push_back(names[i]);
   return sorted;
 }
 
