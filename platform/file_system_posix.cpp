@@ -206,12 +206,14 @@ class PosixFileSystem : public FileSystem {
   }
 };
 
+// How a folder is opened to be listed.
+constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
 // Opens a folder for reading. A path too long for one system call is opened
 // a piece at a time, each piece relative to the folder before it, so depth
 // has no limit but the file system's.
 int OpenFolder(const std::string& dir) {
-  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  if (dir.size() < PATH_MAX) return open(dir.c_str(), kFlags);
+  if (dir.size() < PATH_MAX) return open(dir.c_str(), kListFlags);
   int fd = AT_FDCWD;
   std::size_t start = 0;
   while (start < dir.size()) {
@@ -228,7 +230,7 @@ int OpenFolder(const std::string& dir) {
       end = slash + 1;
     }
     const std::string piece = dir.substr(start, end - start);
-    const int next = openat(fd, piece.c_str(), kFlags);
+    const int next = openat(fd, piece.c_str(), kListFlags);
     const int error = errno;
     if (fd != AT_FDCWD) close(fd);
     if (next < 0) {
@@ -356,7 +358,7 @@ void PutInOrder(const std::vector<RawEntry>& entries, std::size_t matched, Folde
 int OpenSubfolder(const std::string& dir, const ReadHints& hints) {
   if (!hints.parent) return OpenFolder(dir);
   return openat(static_cast<const PosixAnchor*>(hints.parent)->fd(), dir.c_str() + hints.name_at,
-                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                kListFlags);
 }
 
 bool HasSubfolders(const FolderRead& read) {
