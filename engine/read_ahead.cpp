@@ -17,8 +17,8 @@ constexpr std::size_t kMaxDoneNames = 32 * 1024;
 constexpr std::size_t kResumeReads = kMaxDoneReads * 3 / 4;
 constexpr std::size_t kResumeNames = kMaxDoneNames * 3 / 4;
 
-// Recycled reads: a few, and only small ones, so that what they hold stays
-// small beside the reads in flight. The walking thread hands them over to
+// Recycled reads: a bounded number, and only small ones, so that what they
+// hold stays small beside the reads in flight. The walking thread hands them over to
 // the workers in batches, taking the lock once for each.
 constexpr std::size_t kMaxSpares = 256;
 constexpr std::size_t kHandOver = 16;
@@ -122,13 +122,14 @@ bool ReadAhead::Full() const {
          done_names_.load(std::memory_order_relaxed) >= kMaxDoneNames;
 }
 
-void ReadAhead::Recycle(platform::FolderRead&& read) {
+void ReadAhead::Recycle(platform::FolderRead& read) {
   if (BufferBytes(read) > kMaxSpareBytes || returned_.size() == kMaxSpares || shells_.empty()) {
+    read = platform::FolderRead{};
     return;
   }
   std::unique_ptr<Taken> spare = std::move(shells_.back());
   shells_.pop_back();
-  spare->read = std::move(read);
+  spare->read = std::exchange(read, platform::FolderRead{});
   returned_.push_back(std::move(spare));
   if (returned_.size() < kHandOver || workers_.empty()) return;
   std::lock_guard lock(mutex_);

@@ -96,9 +96,9 @@ class ReadAhead {
 
   // The walk is done with a read: its buffers serve a later read, on
   // whichever thread, rather than each read allocating its own and the
-  // walking thread freeing what the workers allocated. Only the walking
-  // thread calls it.
-  void Recycle(platform::FolderRead&& read);
+  // walking thread freeing what the workers allocated. read is left empty
+  // (its buffers freed when none is wanted). Only the walking thread calls it.
+  void Recycle(platform::FolderRead& read);
 
   // The folder path of a job; TakeDir moves it out of a job once taken.
   static const std::string& Dir(const Ticket& job);

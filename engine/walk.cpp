@@ -82,8 +82,7 @@ void Walk::Fail(Error error) {
   pending_failure_ = std::move(error);
   pending_failure_folder_ = frame.folder;
   frame.phase = Phase::kDone;
-  reads_.Recycle(std::move(frame.read));
-  frame.read = FolderRead{};
+  reads_.Recycle(frame.read);
   reads_.Discard(frame.children);
 }
 
@@ -181,10 +180,7 @@ bool Walk::NextFile(Frame& frame, WalkEvent* event) {
 }
 
 void Walk::NextSubfolder(Frame& frame) {
-  if (!frame.read.names.empty() || !frame.read.files.empty()) {
-    reads_.Recycle(std::move(frame.read));
-    frame.read = FolderRead{};
-  }
+  if (!frame.read.names.empty() || !frame.read.files.empty()) reads_.Recycle(frame.read);
   if (!options_.recursive || frame.next_child == frame.children.size()) {
     Pop();
     return;
