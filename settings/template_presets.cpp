@@ -57,7 +57,10 @@ std::vector<TemplatePreset> TemplatePresets() {
 std::string WithExtension(std::string_view pattern, std::string_view extension) {
   const std::size_t name_start = pattern.find_last_of("/\\") + 1;  // npos + 1 is 0
   const std::size_t dot = pattern.rfind('.');
-  const bool has_extension = dot != std::string_view::npos && dot > name_start;
+  // A parameter after the last dot ("%2.%3") is part of the name: the
+  // extension is plain text.
+  const bool has_extension = dot != std::string_view::npos && dot > name_start &&
+                             pattern.find('%', dot) == std::string_view::npos;
   std::string out(has_extension ? pattern.substr(0, dot) : pattern);
   out += extension;
   return out;

@@ -19,7 +19,8 @@ std::vector<TemplatePreset> TemplatePresets();
 
 // pattern with the extension of its last name replaced by extension, or
 // extension appended when that name has none ("(index) %1.txt", ".csv" gives
-// "(index) %1.csv"; a leading dot starts no extension).
+// "(index) %1.csv"; a leading dot starts no extension, nor a dot before a
+// parameter: "%1 %2.%3" gives "%1 %2.%3.csv").
 std::string WithExtension(std::string_view pattern, std::string_view extension);
 
 }  // namespace vellorin::settings

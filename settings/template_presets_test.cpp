@@ -33,7 +33,10 @@ TEST(TemplatePresetsTest, WithExtensionReplacesTheLastNamesExtension) {
                {".hidden", ".hidden.csv"},
                {"dir.x/name", "dir.x/name.csv"},
                {"dir.x\\name", "dir.x\\name.csv"},
-               {"", ".csv"}};
+               {"", ".csv"},
+               {"(index) %2.%3", "(index) %2.%3.csv"},
+               {"%1.%{name}", "%1.%{name}.csv"},
+               {"%2.%3.txt", "%2.%3.csv"}};
   for (const auto& c : cases) EXPECT_EQ(WithExtension(c.pattern, ".csv"), c.expected) << c.pattern;
 }
 
