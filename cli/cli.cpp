@@ -236,6 +236,7 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
   services.fs = env.fs;
   services.clock = env.clock;
   services.group_separator = env.group_separator;
+  services.stop = env.stop;
   if (o.to_stdout) {
     std::ostream& index_out = env.index_out ? *env.index_out : *env.out;
     services.destination = [&index_out] { return std::make_unique<StreamIndexFile>(index_out); };

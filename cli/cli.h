@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct CliEnvironment {
   std::string group_separator = ",";
   // Where --stdout writes the index's bytes as they are; null: out.
   std::ostream* index_out = nullptr;
+  // Asked for from outside (the console's Ctrl+C on Windows): the run ends
+  // early, and writes no index.
+  std::stop_token stop;
 };
 
 // Runs vellorin-cli with args (without the program name); returns the exit

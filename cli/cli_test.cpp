@@ -71,6 +71,21 @@ TEST(CliTest, ExitStatuses) {
   EXPECT_EQ(file_error.out, "");
 }
 
+// A stop asked for from outside (the console's Ctrl+C on Windows) reaches
+// the run: no index is written and the earlier one stays.
+TEST(CliTest, OutsideStopWritesNoIndex) {
+  platform::FakeFileSystem fake;
+  fake.AddFile(kM + "/a.mp3", 1);
+  fake.AddFile(kM + "/(index) m.txt", 1, "old");
+  std::stop_source outside;
+  outside.request_stop();
+  const CliResult stopped = Invoke({"-y", kM}, fake, nullptr, "", {}, outside.get_token());
+  EXPECT_EQ(stopped.status, kExitFileError);
+  EXPECT_EQ(fake.Content(kM + "/(index) m.txt"), "old");
+  EXPECT_EQ(Invoke({"-y", kM}, fake).status, kExitCompleted);
+  EXPECT_NE(fake.Content(kM + "/(index) m.txt"), "old");
+}
+
 // The answer typed on a terminal: y, yes, д or да in any letter case (the
 // Cyrillic ones too, whatever the locale's letter rules), else No.
 // --stdout: the index goes to standard output, nothing is asked or written

@@ -14,7 +14,8 @@ class FixedClock : public platform::Clock {
 }  // namespace
 
 CliResult Invoke(const std::vector<std::string>& args, platform::FileSystem& file_system,
-                 settings::Store* store, const std::string& input, Terminals terminals) {
+                 settings::Store* store, const std::string& input, Terminals terminals,
+                 std::stop_token stop) {
   std::istringstream in(input);
   std::ostringstream out, err;
   FixedClock clock;
@@ -28,6 +29,7 @@ CliResult Invoke(const std::vector<std::string>& args, platform::FileSystem& fil
   env.in_is_terminal = terminals.in;
   env.out_is_terminal = terminals.out;
   env.err_is_terminal = terminals.err;
+  env.stop = std::move(stop);
   const int status = RunCli(args, env);
   return {status, out.str(), err.str()};
 }

@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
   env.clock = &v::platform::SystemClock();
   env.group_separator = v::platform::LocaleGroupSeparator();
   env.index_out = &v::platform::StandardOutputBytes();
-  return v::cli::RunReportingExhaustion(*env.err, [&] {
+  env.stop = v::platform::OutsideStop();
+  return v::platform::StatusAfterRun(v::cli::RunReportingExhaustion(*env.err, [&] {
     env.store = &v::settings::UserStore();
     return v::cli::RunCli(args, env);
-  });
+  }));
 }

@@ -56,6 +56,10 @@ void RemoveRememberedTemporaries() {
   }
 }
 
+std::stop_token OutsideStop() { return {}; }
+
+int StatusAfterRun(int status) { return status; }
+
 void RemoveTemporariesOnSignals() {
   signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
