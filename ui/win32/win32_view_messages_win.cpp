@@ -101,6 +101,14 @@ INT_PTR Win32View::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       events_.OnClose();
       return TRUE;
+    case WM_QUERYENDSESSION:
+      return Result(TRUE);  // nothing to save: a run is stopped, not finished
+    case WM_ENDSESSION:
+      // The process ends once this returns: the window closes as its close
+      // box closes it, which stops a run and waits until it has removed its
+      // temporary.
+      if (wparam) events_.OnClose();
+      return Result(0);
     case kTaskMessage:
       RunTasks();
       return TRUE;
