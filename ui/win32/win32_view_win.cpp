@@ -56,10 +56,11 @@ void EnsureCommonControls() {
   (void)done;
 }
 
-// The program's icon (resource 1) at the size of the system metrics given.
+// The program's icon (APPICON in data/windows/vellorin.rc.in) at the size of
+// the system metrics given.
 UniqueIcon ProgramIcon(int width_metric, int height_metric, UINT dpi) {
   return UniqueIcon(
-      static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+      static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"APPICON", IMAGE_ICON,
                                     MetricAt(width_metric, dpi), MetricAt(height_metric, dpi), 0)));
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,9 +23,13 @@ using platform::Narrow;
 
 struct Recorder : WindowEvents {
   void OnClick(ControlId control) override { clicks.push_back(control); }
-  void OnClose() override { ++closes; }
+  void OnClose() override {
+    ++closes;
+    if (quit_on_close) quit_on_close->Quit();
+  }
   std::vector<ControlId> clicks;
   int closes = 0;
+  WindowView* quit_on_close = nullptr;  // as the main window ends the program
 };
 
 // Runs the messages that are waiting, through the dialog keyboard handling.
@@ -367,6 +372,104 @@ TEST_F(ViewTest, AskShowsAMessageBoxWithTheFlagsCaptionAndDefaultButton) {
     EXPECT_EQ(seen.yes, "Да");
     EXPECT_EQ(seen.no, "Нет");
   }
+}
+
+// A box is up while it is closed, or while its owner, the main window, is:
+// the owner is disabled under it; the box's close box answers it, and the
+// main window's close ends the message loop, box and all.
+TEST_F(ViewTest, ClosingUnderABoxAnswersItOrEndsTheMessageLoop) {
+  main_->Show();
+  const Message summary{"Создание индекса завершено.", "Vellorin", MessageIcon::kInformation,
+                        MessageButtons::kOk, 0};
+  const DWORD ui_thread = GetCurrentThreadId();
+  const HWND main = main_->Window();
+  for (const bool close_main : {false, true}) {
+    SCOPED_TRACE(close_main ? "WM_CLOSE on the main window" : "SC_CLOSE on the box");
+    main_events_.quit_on_close = close_main ? main_.get() : nullptr;
+    std::atomic<bool> box_seen{false}, owner_disabled{false};
+    std::thread closer([&] {
+      const HWND box = AwaitDialog(ui_thread, main, "Vellorin");
+      if (!box) return;
+      box_seen = true;
+      owner_disabled = !IsWindowEnabled(main);
+      if (close_main) {
+        PostMessageW(main, WM_CLOSE, 0, 0);
+      } else {
+        PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+    });
+    const Answer answer = main_->Ask(summary);
+    closer.join();
+    ASSERT_TRUE(box_seen);
+    EXPECT_TRUE(owner_disabled);
+    EXPECT_EQ(answer, Answer::kOk);
+    if (close_main) {
+      EXPECT_EQ(main_events_.closes, 1);
+      // The quit the box's own loop took is left for the program's loop.
+      EXPECT_EQ(RunMessageLoop(), 0);
+    } else {
+      EXPECT_EQ(main_events_.closes, 0);
+      EXPECT_TRUE(IsWindowEnabled(main));
+    }
+  }
+}
+
+// The pixels of an icon's colour image at size x size, top row first.
+std::vector<std::uint32_t> PixelsOf(HICON icon, int size) {
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return {};
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const int rows = GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(), &format,
+                             DIB_RGB_COLORS);
+  DeleteDC(dc);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  if (rows != size) pixels.clear();
+  return pixels;
+}
+
+// The shell takes "program.exe,0" (the menu entry's icon, Explorer's picture
+// of the file) for the file's first icon group: the program's own icon, not
+// one of the windows' pictures.
+TEST(ProgramFileTest, FirstIconIsTheProgramsIcon) {
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+  HICON first = nullptr;
+  ASSERT_EQ(ExtractIconExW(path, 0, &first, nullptr, 1), 1u);
+  const int size = GetSystemMetrics(SM_CXICON);
+  const HINSTANCE self = GetModuleHandleW(nullptr);
+  const auto load = [&](const wchar_t* name) {
+    return static_cast<HICON>(LoadImageW(self, name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  };
+  const HICON program = load(L"APPICON"), author = load(L"PICTURE_AUTHOR");
+  const std::vector<std::uint32_t> extracted = PixelsOf(first, size);
+  ASSERT_FALSE(extracted.empty());
+  EXPECT_EQ(extracted, PixelsOf(program, size));
+  EXPECT_NE(extracted, PixelsOf(author, size));
+  for (HICON icon : {first, program, author}) DestroyIcon(icon);
+}
+
+// The version information is Russian, as the program is (the resource
+// script is UTF-8).
+TEST(ProgramFileTest, VersionInformationIsRussian) {
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+  std::vector<char> data(GetFileVersionInfoSizeW(path, nullptr));
+  ASSERT_FALSE(data.empty());
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, static_cast<DWORD>(data.size()), data.data()));
+  const auto value = [&](const wchar_t* name) {
+    void* text = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\041904B0\\") + name;
+    if (!VerQueryValueW(data.data(), key.c_str(), &text, &length) || length == 0)
+      return std::string();
+    return Narrow(static_cast<const wchar_t*>(text));
+  };
+  EXPECT_EQ(value(L"ProductName"), "Vellorin: индекс папки");
+  EXPECT_EQ(value(L"FileDescription"), "Vellorin: проверка окон");
 }
 
 TEST_F(ViewTest, PickerIsCaptionedWithThePromptAndCancelChoosesNothing) {
