@@ -431,45 +431,69 @@ std::vector<std::uint32_t> PixelsOf(HICON icon, int size) {
   return pixels;
 }
 
+// This test program and, beside it, vellorin.exe, whose resource scripts are
+// made from the same template.
+struct ProgramFile {
+  std::wstring path;
+  std::string description;
+};
+std::vector<ProgramFile> ProgramFiles() {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) return {};
+  std::wstring program(self, length);
+  program.replace(program.find_last_of(L'\\') + 1, std::wstring::npos, L"vellorin.exe");
+  return {{self, "Vellorin: проверка окон"}, {program, "Vellorin: индекс папки"}};
+}
+
 // The shell takes "program.exe,0" (the menu entry's icon, Explorer's picture
 // of the file) for the file's first icon group: the program's own icon, not
 // one of the windows' pictures.
 TEST(ProgramFileTest, FirstIconIsTheProgramsIcon) {
-  wchar_t path[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
-  HICON first = nullptr;
-  ASSERT_EQ(ExtractIconExW(path, 0, &first, nullptr, 1), 1u);
   const int size = GetSystemMetrics(SM_CXICON);
   const HINSTANCE self = GetModuleHandleW(nullptr);
   const auto load = [&](const wchar_t* name) {
     return static_cast<HICON>(LoadImageW(self, name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
   };
   const HICON program = load(L"APPICON"), author = load(L"PICTURE_AUTHOR");
-  const std::vector<std::uint32_t> extracted = PixelsOf(first, size);
-  ASSERT_FALSE(extracted.empty());
-  EXPECT_EQ(extracted, PixelsOf(program, size));
-  EXPECT_NE(extracted, PixelsOf(author, size));
-  for (HICON icon : {first, program, author}) DestroyIcon(icon);
+  const std::vector<std::uint32_t> expected = PixelsOf(program, size);
+  ASSERT_FALSE(expected.empty());
+  ASSERT_NE(expected, PixelsOf(author, size));
+  const std::vector<ProgramFile> files = ProgramFiles();
+  ASSERT_EQ(files.size(), 2u);
+  for (const ProgramFile& file : files) {
+    SCOPED_TRACE(Narrow(file.path));
+    HICON first = nullptr;
+    ASSERT_EQ(ExtractIconExW(file.path.c_str(), 0, &first, nullptr, 1), 1u);
+    EXPECT_EQ(PixelsOf(first, size), expected);
+    DestroyIcon(first);
+  }
+  DestroyIcon(program);
+  DestroyIcon(author);
 }
 
 // The version information is Russian, as the program is (the resource
 // script is UTF-8).
 TEST(ProgramFileTest, VersionInformationIsRussian) {
-  wchar_t path[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
-  std::vector<char> data(GetFileVersionInfoSizeW(path, nullptr));
-  ASSERT_FALSE(data.empty());
-  ASSERT_TRUE(GetFileVersionInfoW(path, 0, static_cast<DWORD>(data.size()), data.data()));
-  const auto value = [&](const wchar_t* name) {
-    void* text = nullptr;
-    UINT length = 0;
-    const std::wstring key = std::wstring(L"\\StringFileInfo\\041904B0\\") + name;
-    if (!VerQueryValueW(data.data(), key.c_str(), &text, &length) || length == 0)
-      return std::string();
-    return Narrow(static_cast<const wchar_t*>(text));
-  };
-  EXPECT_EQ(value(L"ProductName"), "Vellorin: индекс папки");
-  EXPECT_EQ(value(L"FileDescription"), "Vellorin: проверка окон");
+  const std::vector<ProgramFile> files = ProgramFiles();
+  ASSERT_EQ(files.size(), 2u);
+  for (const ProgramFile& file : files) {
+    SCOPED_TRACE(Narrow(file.path));
+    std::vector<char> data(GetFileVersionInfoSizeW(file.path.c_str(), nullptr));
+    ASSERT_FALSE(data.empty());
+    ASSERT_TRUE(
+        GetFileVersionInfoW(file.path.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
+    const auto value = [&](const wchar_t* name) {
+      void* text = nullptr;
+      UINT length = 0;
+      const std::wstring key = std::wstring(L"\\StringFileInfo\\041904B0\\") + name;
+      if (!VerQueryValueW(data.data(), key.c_str(), &text, &length) || length == 0)
+        return std::string();
+      return Narrow(static_cast<const wchar_t*>(text));
+    };
+    EXPECT_EQ(value(L"ProductName"), "Vellorin: индекс папки");
+    EXPECT_EQ(value(L"FileDescription"), file.description);
+  }
 }
 
 TEST_F(ViewTest, PickerIsCaptionedWithThePromptAndCancelChoosesNothing) {
