@@ -15,6 +15,13 @@
 #      folders and of drives, with the installed path and its icon, and
 #      removes both again;
 #   4. msiexec /x uninstalls it, takes both entries and leaves the settings.
+# Then, with the 64-bit build: the installers' Russian texts are in their
+# database's code page; Ctrl+C stops a run of vellorin-cli.exe and the end of
+# the session one of vellorin.exe, neither leaving its temporary; a 1.0.0 ->
+# 1.0.1 upgrade, and the 32-bit installer over the 64-bit one, keep the
+# user's menu entry and the install folder on the user's PATH. (Wine's
+# console window ends its programs when it is closed, without the close
+# event a handler could answer: that event is checked by the unit tests.)
 # On a host whose kernel runs no 32-bit program (or with VELLORIN_NO_32BIT=1,
 # which makes any host behave so), the 64-bit programs start through Wine's
 # 64-bit loader, and the 32-bit build is built and its installer made,
@@ -243,6 +250,157 @@ check_installer() {  # the .msi, its architecture
     { echo "wine.sh: $2: the summary's language is not 1049" >&2; return 1; }
 }
 
+# The Russian texts of an installer: msiinfo gives them back only when they
+# were stored in the database's code page, 1251 (in none they come out empty).
+installer_texts() {  # the .msi, its architecture
+  local msi=$1 arch=$2 table column expected got
+  got=$(msiinfo export "$msi" _ForceCodepage | tr -d '\r' | awk -F'\t' '$2 == "_ForceCodepage" { print $1 }')
+  [ "$got" = 1251 ] || { echo "wine.sh: $arch: the installer's code page is \"$got\", not 1251" >&2; return 1; }
+  while IFS='|' read -r table column expected; do
+    got=$(msiinfo export "$msi" "$table" | tr -d '\r' | tail -n +4 | cut -f "$column")
+    [ "$got" = "$expected" ] ||
+      { echo "wine.sh: $arch: the installer's $table text is \"$got\", not \"$expected\"" >&2; return 1; }
+  done <<'TEXTS'
+Shortcut|7|Индекс папки
+Feature|4|Индекс папки: окно и командная строка
+LaunchCondition|2|Уже установлена более новая версия Vellorin.
+TEXTS
+  echo "wine.sh: $arch: the installer's texts are Russian, in code page 1251"
+}
+
+# A tree whose run holds: each of its chains of folders ends deeper than a
+# Linux path can reach, where Wine fails the folder, and the failure's line
+# names that path (over 4 KiB).
+deep_chains() {  # folder, number of chains
+  local name chain
+  name=$(printf 'd%.0s' $(seq 200))
+  mkdir -p "$1"
+  for chain in $(seq "$2"); do
+    (cd "$1" && mkdir "$chain" && cd "$chain" && for _ in $(seq 21); do mkdir "$name" && cd "$name"; done)
+  done
+}
+temporary_in() { compgen -G "$1/.~vl*.tmp" >/dev/null; }
+# Waits until the program writes its temporary into the folder.
+await_temporary() {  # folder, the program's pid
+  for _ in $(seq 3000); do
+    temporary_in "$1" && return 0
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "wine.sh: no temporary appeared in $1" >&2
+  return 1
+}
+
+# Ctrl+C during a run of vellorin-cli.exe (Wine hands the program's SIGINT
+# to it as the console's CTRL_C_EVENT): the temporary goes, the earlier index
+# stays, and the status is 130, as after SIGINT on Linux. The run is held
+# with its temporary open: its standard error is a pipe read only after the
+# interrupt, and the chains' failures are more than the pipe holds.
+console_interrupt() {
+  local folder=$work/interrupt/Большая held drain status=0
+  deep_chains "$folder" 32
+  printf old >"$folder/(index) Большая.txt"
+  mkfifo "$work/interrupt/err"
+  exec {held}<>"$work/interrupt/err"
+  wine build-win64/cli/vellorin-cli.exe -q -r -y "$(winpath "$folder")" \
+    2>"$work/interrupt/err" >/dev/null </dev/null &
+  local pid=$!
+  await_temporary "$folder" "$pid"
+  kill -INT "$pid"
+  cat "$work/interrupt/err" >/dev/null &
+  drain=$!
+  exec {held}>&-
+  wait "$pid" || status=$?
+  wait "$drain"
+  [ "$status" = 130 ] || { echo "wine.sh: Ctrl+C ended vellorin-cli.exe with status $status, not 130" >&2; return 1; }
+  ! temporary_in "$folder" || { echo "wine.sh: Ctrl+C left the temporary index behind" >&2; return 1; }
+  [ "$(cat "$folder/(index) Большая.txt")" = old ] || { echo "wine.sh: Ctrl+C lost the earlier index" >&2; return 1; }
+  rm -rf "$work/interrupt"
+  echo "wine.sh: Ctrl+C stopped vellorin-cli.exe with status 130, leaving no temporary"
+}
+
+# The end of the session (wineboot -e) while a run of vellorin.exe is held
+# by a failure's box, its temporary open: the program ends, the temporary
+# goes and the earlier index stays.
+session_end() {
+  local folder=$work/logoff/Окно pid main
+  deep_chains "$folder" 1
+  printf old >"$folder/(index) Окно.txt"
+  wine reg delete 'HKCU\Software\Vellorin\1.0' /v AskOverwrite /f >/dev/null 2>&1 || true
+  wine build-win64/ui/win32/vellorin.exe "$(winpath "$folder")" </dev/null >>"$log" 2>&1 &
+  pid=$!
+  main=$(window '^Z:.*Окно - Vellorin$')
+  # The mask, then the recursion ticked, then OK.
+  keys Tab Tab space Return
+  window '^Vellorin$' "$main" >/dev/null  # the folder's failure
+  temporary_in "$folder" || { echo "wine.sh: no temporary while the failure's box is up" >&2; return 1; }
+  quiet wine wineboot -e
+  for _ in $(seq 3000); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "wine.sh: vellorin.exe outlived the end of the session" >&2
+    return 1
+  fi
+  wait "$pid" || true  # the session's end decides the status
+  ! temporary_in "$folder" || { echo "wine.sh: the end of the session left the temporary index behind" >&2; return 1; }
+  [ "$(cat "$folder/(index) Окно.txt")" = old ] || { echo "wine.sh: the end of the session lost the earlier index" >&2; return 1; }
+  rm -rf "$work/logoff"
+  echo "wine.sh: the end of the session stopped vellorin.exe's run, leaving no temporary"
+}
+
+# The user's menu entry as make_menu_entry made it, still naming the program.
+check_menu_entry() {  # the program's path, what was done
+  local key caption view=/reg:64
+  for key in "${menu_keys[@]}"; do
+    # reg writes the console's (OEM) code page into a pipe.
+    caption=$(registry_value "$key" '' | iconv -f CP866 -t UTF-8)
+    [ "$caption" = 'Создать индекс' ] &&
+      [ "$(registry_value "$key\\command" '')" = "\"$1\" \"%1\"" ] &&
+      [ "$(registry_value "$key" Icon)" = "$1,0" ] ||
+      { echo "wine.sh: $2 did not keep the menu entry $key" >&2; return 1; }
+  done
+}
+
+# Whether the user's PATH holds the install folder.
+install_folder_on_path() {  # the folder (Windows, with its final backslash)
+  case ";$(registry_value 'HKCU\Environment' PATH);" in *";$1;"*) return 0 ;; esac
+  return 1
+}
+
+# A 1.0.0 -> 1.0.1 upgrade, both packages of the 64-bit build: the later
+# replaces the earlier and keeps the menu entry, the earlier cannot be
+# installed over the later, and the uninstall takes the entry and the PATH's
+# part.
+version_upgrade() {
+  local msi100=$root/build-win64/vellorin-1.0.0-x64.msi msi101=$root/build-win64/vellorin-1.0.1-x64.msi
+  local program="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Vellorin\\vellorin.exe"
+  local uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' view=/reg:64 code100 code101
+  cmake -S . -B build-win64 -DVELLORIN_MSI_VERSION=1.0.1 >/dev/null
+  cmake --build build-win64 --target msi
+  cmake -S . -B build-win64 -DVELLORIN_MSI_VERSION= >/dev/null
+  cmake --build build-win64 --target msi
+  code100=$(product_code "$msi100")
+  code101=$(product_code "$msi101")
+  quiet wine msiexec /i "$(winpath "$msi100")" /qn
+  install_folder_on_path "${program%vellorin.exe}" ||
+    { echo "wine.sh: the install folder is not on the user's PATH" >&2; return 1; }
+  wine cmd /c 'vellorin-cli --version' </dev/null 2>>"$log" | tr -d '\r' | grep -qx 'vellorin-cli 1.0' ||
+    { echo "wine.sh: a console does not find vellorin-cli on the PATH" >&2; return 1; }
+  make_menu_entry "$program"
+  quiet wine msiexec /i "$(winpath "$msi101")" /qn
+  check_menu_entry "$program" "the 1.0.0 -> 1.0.1 upgrade"
+  [ "$(registry_value "$uninstall\\$code101" DisplayVersion)" = 1.0.1 ] &&
+    ! wine reg query "$uninstall\\$code100" $view >/dev/null 2>&1 ||
+    { echo "wine.sh: 1.0.1 did not replace 1.0.0" >&2; return 1; }
+  if wine msiexec /i "$(winpath "$msi100")" /qn </dev/null >>"$log" 2>&1; then
+    echo "wine.sh: 1.0.0 was installed over 1.0.1" >&2
+    return 1
+  fi
+  quiet wine msiexec /x "$(winpath "$msi101")" /qn
+  ! menu_entry_left && ! install_folder_on_path "${program%vellorin.exe}" ||
+    { echo "wine.sh: the uninstall of 1.0.1 left the menu entry or the PATH's part" >&2; return 1; }
+  echo "wine.sh: the 1.0.0 -> 1.0.1 upgrade kept the menu entry, 1.0.0 was refused over it, the uninstall took the entry and the PATH's part"
+}
+
 end_to_end() {  # build folder, installer architecture
   local build=$1 arch=$2
   local msi=$root/$build/vellorin-1.0.0-$arch.msi
@@ -400,8 +558,12 @@ iconv -f CP1251 -t UTF-8 "$tree/out" | grep -q 'Музыка' ||
 echo "wine.sh: vellorin-cli.exe wrote the CP1251 index and summary as expected"
 
 end_to_end build-win64 x64
+installer_texts "$root/build-win64/vellorin-1.0.0-x64.msi" x64
+console_interrupt
+session_end
 
 configure build-win32 mingw-w64-i686
+installer_texts "$root/build-win32/vellorin-1.0.0-x86.msi" x86
 if [ "$win32_runs" = 1 ]; then
   ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 1200
   end_to_end build-win32 x86
@@ -419,6 +581,7 @@ shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vellor
 quiet wine msiexec /i "$(winpath "$msi64")" /qn
 make_menu_entry "C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Vellorin\\vellorin.exe"
 quiet wine msiexec /i "$(winpath "$msi32")" /qn
+check_menu_entry "C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Vellorin\\vellorin.exe" "the x86 installer over the x64 one"
 if wine reg query "$uninstall\\$(product_code "$msi64")" /reg:64 >/dev/null 2>&1; then
   echo "wine.sh: the 32-bit installer left the 64-bit product installed" >&2
   exit 1
@@ -436,6 +599,7 @@ if [ -e "$apps" ] || [ -e "$shortcut" ] || menu_entry_left ||
   exit 1
 fi
 echo "wine.sh: the x86 installer replaced the x64 one, and its removal left nothing"
+version_upgrade
 if [ "$win32_runs" = 0 ]; then
   echo "wine.sh: skipped: $win32_skip"
   [ -z "${VELLORIN_SKIPS:-}" ] || echo "$win32_skip" >>"$VELLORIN_SKIPS"
