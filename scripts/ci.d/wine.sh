@@ -302,12 +302,15 @@ console_interrupt() {
   printf old >"$folder/(index) Большая.txt"
   mkfifo "$work/interrupt/err"
   exec {held}<>"$work/interrupt/err"
-  wine build-win64/cli/vellorin-cli.exe -q -r -y "$(winpath "$folder")" \
-    2>"$work/interrupt/err" >/dev/null </dev/null &
+  # Through the 64-bit loader the program is the process started here, the
+  # one the signal is sent to (the 32-bit one would run it from a start.exe).
+  WINELOADER=/usr/lib/wine/wine64 /usr/lib/wine/wine64 build-win64/cli/vellorin-cli.exe \
+    -q -r -y "$(winpath "$folder")" 2>"$work/interrupt/err" >/dev/null </dev/null &
   local pid=$!
   await_temporary "$folder" "$pid"
   kill -INT "$pid"
-  cat "$work/interrupt/err" >/dev/null &
+  # The reader must not hold the pipe's write end, or it never ends.
+  cat "$work/interrupt/err" {held}>&- >/dev/null &
   drain=$!
   exec {held}>&-
   wait "$pid" || status=$?
@@ -327,12 +330,14 @@ session_end() {
   deep_chains "$folder" 1
   printf old >"$folder/(index) Окно.txt"
   wine reg delete 'HKCU\Software\Vellorin\1.0' /v AskOverwrite /f >/dev/null 2>&1 || true
-  wine build-win64/ui/win32/vellorin.exe "$(winpath "$folder")" </dev/null >>"$log" 2>&1 &
+  # Through the 64-bit loader, so that $pid is the program's own process.
+  WINELOADER=/usr/lib/wine/wine64 /usr/lib/wine/wine64 build-win64/ui/win32/vellorin.exe \
+    "$(winpath "$folder")" </dev/null >>"$log" 2>&1 &
   pid=$!
   main=$(window '^Z:.*Окно - Vellorin$')
   # The mask, then the recursion ticked, then OK.
   keys Tab Tab space Return
-  window '^Vellorin$' "$main" >/dev/null  # the folder's failure
+  window '^Unexpected Error$' "$main" >/dev/null  # the folder's failure
   temporary_in "$folder" || { echo "wine.sh: no temporary while the failure's box is up" >&2; return 1; }
   quiet wine wineboot -e
   for _ in $(seq 3000); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
