@@ -159,6 +159,12 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job, std::unique
     platform::ReadHints hints;
     hints.parent = job->parent.get();
     hints.name_at = job->name_at;
+    if (job->up) {
+      hints.subfolder = true;
+      hints.parent_self = job->up->self;
+      hints.through_link = job->through_link;
+      hints.target = job->target;
+    }
     hints.keep_anchor = recursive_;
     hints.reuse = &listing->read;
     listing->read = fs_.ReadSubfolder(job->dir, hints, mask_, stop_);

@@ -20,6 +20,9 @@ struct Error {
 inline constexpr int kErrorOverflow = 1000006;        // a counter passed its limit
 inline constexpr int kErrorOutOfMemory = 1000007;     // growing a list failed
 inline constexpr int kErrorNotRegularFile = 1000008;  // a FIFO, device, socket or folder
+// A subfolder is no longer what its parent's listing saw (its name now leads
+// elsewhere): it is not read.
+inline constexpr int kErrorFolderChanged = 1000009;
 
 // The error for a platform code, with its Russian description.
 Error ErrorFromCode(int code);

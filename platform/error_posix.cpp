@@ -18,6 +18,7 @@ constexpr Description kDescriptions[] = {
     {kErrorOverflow, "Переполнение"},
     {kErrorOutOfMemory, "Недостаточно памяти"},
     {kErrorNotRegularFile, "Это не обычный файл"},
+    {kErrorFolderChanged, "Папка изменилась во время обхода"},
     {EPERM, "Операция не разрешена"},
     {ENOENT, "Файл или папка не найдены"},
     {EINTR, "Операция прервана"},

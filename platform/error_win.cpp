@@ -53,6 +53,7 @@ constexpr Description kDescriptions[] = {
     {kErrorOverflow, "Переполнение"},
     {kErrorOutOfMemory, "Недостаточно памяти"},
     {kErrorNotRegularFile, "Это не обычный файл"},
+    {kErrorFolderChanged, "Папка изменилась во время обхода"},
 };
 
 // The system's own Russian text, where it has one.

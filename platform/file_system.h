@@ -96,14 +96,24 @@ struct FolderRead {
   }
 };
 
-// What a read of a folder may use to be faster; the read is the same
-// without them.
+// What a read of a folder may use to be faster (the read is the same
+// without them), and what a subfolder must still be when it is read.
 struct ReadHints {
   // The anchor of the folder the read one lies in, where the platform can
   // open it relative to that, and where the read folder's own name starts
   // in its path.
   const FolderAnchor* parent = nullptr;
   std::size_t name_at = 0;
+  // For a subfolder (the root is read wherever its path leads), what the
+  // listing of the folder it lies in saw: a plain folder lying in the
+  // folder parent_self, or, through_link, a link to the folder target. The
+  // read holds the folder it opens to that, not to whatever the name leads
+  // to by then: a folder that is something else (the name swapped
+  // meanwhile) is not listed, and the read fails with kErrorFolderChanged.
+  bool subfolder = false;
+  bool through_link = false;
+  DirId parent_self{};
+  DirId target{};
   // An anchor of the read folder is wanted for its subfolders: the read
   // carries one only where it has any, and while the platform holds few
   // enough open.
@@ -166,11 +176,17 @@ class FileSystem {
     return ReadFolder(dir, mask, std::stop_token());
   }
 
-  // The same read of dir, helped by hints (see ReadHints). By default
-  // dir is read by its path and the hints are passed over.
-  virtual FolderRead ReadSubfolder(const std::string& dir, const ReadHints& /*hints*/,
+  // The same read of dir, helped and held by hints (see ReadHints). By
+  // default dir is read by its path, and only the identity of a folder
+  // reached through a link is held to the listing's (after reading).
+  virtual FolderRead ReadSubfolder(const std::string& dir, const ReadHints& hints,
                                    const MaskList* mask, const std::stop_token& stop) {
-    return ReadFolder(dir, mask, stop);
+    FolderRead read = ReadFolder(dir, mask, stop);
+    if (hints.subfolder && hints.through_link && read.error.ok() && read.self != hints.target) {
+      read = FolderRead{};
+      read.error = ErrorFromCode(kErrorFolderChanged);
+    }
+    return read;
   }
 
   // The identities of the folders dir lies in, dir itself included: each
