@@ -44,6 +44,9 @@ struct ListedName {
   bool through_link = false;
   int error = 0;  // when kind is kUnknown: the attribute query's code (ErrorFromCode)
   DirId target{};
+  // A directory that is a reparse point (a junction or symbolic link), which
+  // the walk enters as the folder it leads to (Windows only).
+  bool reparse_point = false;
 };
 
 // A name of the file pass with its length query's result.
@@ -110,8 +113,12 @@ struct ReadHints {
   // read holds the folder it opens to that, not to whatever the name leads
   // to by then: a folder that is something else (the name swapped
   // meanwhile) is not listed, and the read fails with kErrorFolderChanged.
+  // On Windows, where folders are read by their paths, only the folder
+  // itself is held so: one that is no folder any more, or a reparse point
+  // where the listing saw none (reparse_point), is refused.
   bool subfolder = false;
   bool through_link = false;
+  bool reparse_point = false;
   DirId parent_self{};
   DirId target{};
   // An anchor of the read folder is wanted for its subfolders: the read
