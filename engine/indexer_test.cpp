@@ -294,6 +294,46 @@ TEST(IndexFolderTest, FolderReachedThroughLinksIsEnteredOnce) {
   }
 }
 
+// A link that leads elsewhere by the time the walk reads it, after its
+// folder's listing found where it led, has changed under the walk: it is
+// reported as a folder that cannot be read, and nothing behind it is listed.
+TEST(IndexFolderTest, ALinkRepointedAfterItsListingIsNotEntered) {
+  // Points the link elsewhere as soon as the listing of its folder has
+  // given it.
+  struct Repointing : EntrySink {
+    explicit Repointing(FakeFileSystem& fs) : fs(fs) {}
+    void Entry(const ListedEntry& entry) override {
+      const std::string path = std::string(entry.prefix) + std::string(entry.name);
+      if (path == "link") fs.AddFolderLink("/r/link", "/r/far");
+      entries.push_back(path);
+    }
+    FakeFileSystem& fs;
+    Strings entries;
+  };
+  for (unsigned threads : {0u, 3u}) {
+    FakeFileSystem fs;
+    fs.AddFolder("/r/near/in");
+    fs.AddFolder("/r/far/out");
+    fs.AddFolderLink("/r/link", "/r/near");
+    RunInputs inputs;
+    inputs.mode = IndexMode::kFoldersOnly;
+    inputs.recursive = true;
+    RunOptions options = MakeRunOptions(inputs);
+    options.read_ahead_threads = threads;
+    IndexState state;
+    TestHost host;
+    Repointing sink(fs);
+    IndexFolder(Native("/r/"), state, options, {}, fs, host, sink);
+    EXPECT_EQ(sink.entries, Native(Strings{"near", "far", "link", "near/in", "far/out"}))
+        << threads;
+    EXPECT_EQ(host.failed_folders, Native(Strings{"/r/link/"})) << threads;
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].text.find(ErrorFromCode(platform::kErrorFolderChanged).description),
+              std::string::npos)
+        << host.messages[0].text;
+  }
+}
+
 TEST(IndexFolderTest, DeepTreeIsWalkedToTheBottom) {
   FakeFileSystem fs;
   std::string path = "/deep";
