@@ -73,6 +73,28 @@ TEST_F(CliTreeTest, WholeIndexOfARecursiveRun) {
   EXPECT_EQ(r.err, "");
 }
 
+// Every line of a JSON-lines index reads back as JSON, names that are not
+// UTF-8 included: their stray bytes come back as U+FFFD.
+TEST_F(CliTreeTest, JsonLinesReadBackWhateverTheNames) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  const CliResult r =
+      Invoke({"--stdout", "-r", "-q", "-m", "*.mp3", "-t", "-", root_}, platform::RealFileSystem(),
+             nullptr, "{\"name\": \"%{name|json}\", \"dir\": \"%{dir|json}\"}");
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  const fs::path index = root_.parent_path() / "index.jsonl";
+  std::ofstream(index, std::ios::binary) << r.out;
+  const std::string read_back = root_.parent_path() / "read-back.txt";
+  const std::string command =
+      "PYTHONIOENCODING=utf-8 python3 -c 'import json, sys\n"
+      "for line in sys.stdin.buffer.read().split(b\"\\r\\n\")[:-1]:\n"
+      "    o = json.loads(line); print(o[\"dir\"] + \"|\" + o[\"name\"])' <'" +
+      index.string() + "' >'" + read_back + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << r.out;
+  EXPECT_EQ(ReadFile(read_back),
+            "|intro.MP3\n|Ёлка.mp3\n-dash|\xEF\xBF\xBD\xEF\xBF\xBD.mp3\n"
+            "Rock 'n' \"Roll\"|$(echo hi).mp3\nRock 'n' \"Roll\"/Live|gig.mp3\n");
+}
+
 TEST_F(CliTreeTest, FoldersOnlyWithDefaultsAndARelativeFolder) {
   const fs::path cwd = fs::current_path();
   fs::current_path(root_ / "-dash");
