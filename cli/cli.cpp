@@ -127,6 +127,10 @@ bool ReadTemplate(const std::string& file, std::istream& in, platform::FileSyste
     if (!stream || !ReadAll(stream, &bytes)) return false;
   }
   *text = NormaliseLineEnds(platform::NativeToDisplay(bytes));
+  // The line end at the end of a file ends its last line, as in any text
+  // file: it adds no empty line to the index. (A template from the settings
+  // is taken as it was typed in the window, its lines joined by CR LF.)
+  if (text->ends_with("\r\n")) text->resize(text->size() - 2);
   return true;
 }
 
