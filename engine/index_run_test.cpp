@@ -370,6 +370,21 @@ TEST_F(CreateIndexTest, ScratchFileIsMadeWhereverTheProgramMay) {
   }
 }
 
+// A folder that takes no new file and a full temporary folder: the entries
+// go on in memory, and the index is whole.
+TEST_F(CreateIndexTest, AFullTemporaryFolderLeavesTheEntriesInMemory) {
+  const std::string temporary = platform::TemporaryFolder();
+  fs.AddFolder(temporary);
+  fs.FailOpenScratch(ErrorFromCode(EACCES), AddBackslash(Native("/music")));
+  fs.FailScratchWriteAfter(0, ErrorFromCode(ENOSPC), temporary);
+  inputs.template_text = "%9\r\n%0";
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content(kIndex),
+            Out("4\r\nintro.mp3\r\nRock/solo.mp3\r\nRock/Live/gig.mp3\r\nJazz/swing.mp3\r\n"));
+  EXPECT_EQ(fs.ScratchFolders(), std::vector<std::string>{temporary});
+  EXPECT_TRUE(host.messages.size() == 1 && host.messages[0].style == BoxStyle::kInformation);
+}
+
 TEST_F(CreateIndexTest, CountersAreNotResetByTheRun) {
   state.file_count = 10;
   state.folder_count = 1;

@@ -47,6 +47,10 @@ class FakeFileSystem : public FileSystem {
   void OnSync(std::function<void()> on_sync);
   // Opening a scratch file in folder fails; in every folder when folder is "".
   void FailOpenScratch(Error error, const std::string& folder = "");
+  // Scratch files opened in folder from now on take after_bytes and fail the
+  // write that would carry them past it, having taken its first part, as a
+  // full disk does.
+  void FailScratchWriteAfter(std::size_t after_bytes, Error error, const std::string& folder);
 
   // The content of a file (as added or as committed), if it exists.
   std::optional<std::string> Content(const std::string& path) const;
@@ -102,6 +106,7 @@ class FakeFileSystem : public FileSystem {
   Error commit_failure_;
   std::function<void()> on_sync_;
   std::map<std::string, Error> scratch_failures_;  // by folder; "": every folder
+  std::map<std::string, std::pair<std::size_t, Error>> scratch_write_failures_;  // by folder
   std::vector<std::string> scratch_folders_;
   int scratch_opened_ = 0;
   int scratch_open_ = 0;
