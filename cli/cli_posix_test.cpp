@@ -95,6 +95,30 @@ TEST_F(CliTreeTest, JsonLinesReadBackWhateverTheNames) {
             "Rock 'n' \"Roll\"|$(echo hi).mp3\nRock 'n' \"Roll\"/Live|gig.mp3\n");
 }
 
+// A folder whose name takes the 255 bytes a name may have gets its index
+// under the default pattern all the same: the name is cut between two
+// letters, before ".txt", and the summary names it.
+TEST(CliLongNameTest, TheIndexOfAFolderWithALongNameGetsAShorterName) {
+  platform::testing::TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  std::string name;
+  for (int i = 0; i < 127; ++i) name += "Д";
+  name += "x";
+  const fs::path folder = fs::path(tree.root()) / name;
+  fs::create_directory(folder);
+  std::ofstream(folder / "a.mp3") << "x";
+  const CliResult r = Invoke({"-q", "-t", "-", folder}, platform::RealFileSystem(), nullptr, "%0");
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  std::string used = "(index) ";
+  for (int i = 0; i < 121; ++i) used += "Д";
+  used += ".txt";
+  EXPECT_EQ(ReadFile(folder / used), "a.mp3\r\n");
+  EXPECT_EQ(r.out,
+            "Создание индекса завершено, обработано 1 файлов и 0 папок.\n"
+            "Данные записаны в файл " +
+                (folder / used).string() + "\nИмя файла сокращено до допустимой длины.\n");
+}
+
 TEST_F(CliTreeTest, FoldersOnlyWithDefaultsAndARelativeFolder) {
   const fs::path cwd = fs::current_path();
   fs::current_path(root_ / "-dash");

@@ -379,4 +379,14 @@ std::unique_ptr<ScratchFile> FakeFileSystem::OpenScratch(const std::string& fold
   return std::make_unique<Scratch>(*this, std::move(write_failure));
 }
 
+void FakeFileSystem::SetNameLimit(std::size_t limit) {
+  std::lock_guard lock(mutex_);
+  name_limit_ = limit;
+}
+
+std::size_t FakeFileSystem::NameLimit(const std::string& /*folder*/) {
+  std::lock_guard lock(mutex_);
+  return name_limit_;
+}
+
 }  // namespace vellorin::platform

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/file_name_length.h"
 
 namespace vellorin::platform {
 
@@ -52,6 +53,9 @@ class FakeFileSystem : public FileSystem {
   // full disk does.
   void FailScratchWriteAfter(std::size_t after_bytes, Error error, const std::string& folder);
 
+  // The longest file name every folder takes (255 unless set).
+  void SetNameLimit(std::size_t limit);
+
   // The content of a file (as added or as committed), if it exists.
   std::optional<std::string> Content(const std::string& path) const;
   // Paths of every file, sorted.
@@ -74,6 +78,7 @@ class FakeFileSystem : public FileSystem {
   bool CanOpenForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override;
   std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override;
+  std::size_t NameLimit(const std::string& folder) override;
 
  private:
   struct Node {
@@ -108,6 +113,7 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, Error> scratch_failures_;  // by folder; "": every folder
   std::map<std::string, std::pair<std::size_t, Error>> scratch_write_failures_;  // by folder
   std::vector<std::string> scratch_folders_;
+  std::size_t name_limit_ = kDefaultNameLimit;
   int scratch_opened_ = 0;
   int scratch_open_ = 0;
 };
