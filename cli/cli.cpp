@@ -245,8 +245,9 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
   services.fs = env.fs;
   services.clock = env.clock;
   services.group_separator = env.group_separator;
-  // A reader that closes standard output (head) ends the run at once and
-  // quietly, as the signal it would have sent does where it is ignored.
+  // A reader that closes standard output (head) stops the run at once, with
+  // nothing said: where SIGPIPE is ignored, the failed write does what the
+  // signal would have done.
   std::stop_source stop;
   bool reader_gone = false;
   if (o.to_stdout) {
