@@ -1,7 +1,7 @@
-// The CSV and HTML presets' output as real programs read it: a spreadsheet
-// (LibreOffice Calc, headless) and a browser (Chromium, headless: the text
-// it renders, not only its document). Each test skips, saying so, where its
-// program is missing.
+// The CSV and HTML presets' output as real programs read it: two
+// spreadsheets (LibreOffice Calc, headless, and Gnumeric's ssconvert) and a
+// browser (Chromium, headless: the text it renders, not only its document).
+// Each test skips, saying so, where its program is missing.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -220,6 +220,34 @@ TEST_F(RealReadersTest, SpreadsheetReadsTheCsvPresetAsTextCellsAndRunsNoFormula)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
   }
+}
+
+TEST_F(RealReadersTest, GnumericReadsTheCsvPresetWithTheGuardHiddenAndRunsNoFormula) {
+  if (!OnPath("ssconvert")) GTEST_SKIP() << "ssconvert is not installed (gnumeric)";
+  IndexWithPreset("Таблица CSV", "index.csv");
+  // Its own guess of the separator, written back tab-separated with every
+  // cell quoted and formulas as their values.
+  ASSERT_EQ(RunTool({"ssconvert", "-I", "Gnumeric_stf:stf_csvtab", "-T",
+                     "Gnumeric_stf:stf_assistant", "-O", "separator=\"\t\" quoting-mode=always",
+                     tree.Path("index.csv"), tree.Path("gnumeric.txt")},
+                    tree.root(), tree.Path("ssconvert.log")),
+            0);
+  const std::string exported = tree.Read("gnumeric.txt");
+  const std::vector<Strings> rows = ParseExport(exported);
+  ASSERT_EQ(rows.size(), kFiles.size() + 1) << exported;
+  EXPECT_EQ(rows[0], (Strings{"TИмя", "TПапка", "TРазмер", "TДата"}));
+  Strings got, expected;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    ASSERT_EQ(rows[r].size(), 4u) << r;
+    got.push_back(rows[r][0] + "|" + rows[r][1] + "|" + rows[r][2]);
+  }
+  // It takes the "'" for the mark of text: every name shows exactly.
+  for (const NamedFile& f : kFiles) {
+    expected.push_back("T" + f.name + "|T|T" + std::to_string(f.size));
+  }
+  std::sort(got.begin(), got.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(got, expected);
 }
 
 // Put into a copy of the page before its </body>: writes what the browser
