@@ -167,6 +167,28 @@ std::vector<Strings> ParseExport(const std::string& text) {
   return rows;
 }
 
+// The entry rows of a spreadsheet's export: each of four cells, under the
+// header; none when the export has another shape.
+std::vector<Strings> EntryRows(const std::string& exported) {
+  std::vector<Strings> rows = ParseExport(exported);
+  EXPECT_EQ(rows.size(), kFiles.size() + 1) << exported;
+  if (rows.size() != kFiles.size() + 1) return {};
+  EXPECT_EQ(rows[0], (Strings{"TИмя", "TПапка", "TРазмер", "TДата"}));
+  rows.erase(rows.begin());
+  for (const Strings& row : rows) {
+    EXPECT_EQ(row.size(), 4u) << exported;
+    if (row.size() != 4u) return {};
+  }
+  return rows;
+}
+
+// The same texts, in any order.
+void ExpectSameTexts(Strings got, Strings expected) {
+  std::sort(got.begin(), got.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(got, expected);
+}
+
 // How Calc is told to read the file: with the options a user starts with
 // (formulas are evaluated), and with every option that could make a cell a
 // formula or a number as well (special numbers, blanks trimmed).
@@ -195,17 +217,13 @@ TEST_F(RealReadersTest, SpreadsheetReadsTheCsvPresetAsTextCellsAndRunsNoFormula)
                  out, tree.Path("index.csv")},
                 tree.root(), tree.Path("soffice.log")),
         0);
-    const std::string exported = tree.Read(std::string("out-") + import.what + "/index.txt");
-    const std::vector<Strings> rows = ParseExport(exported);
-    ASSERT_EQ(rows.size(), kFiles.size() + 1) << exported;
-    EXPECT_EQ(rows[0], (Strings{"TИмя", "TПапка", "TРазмер", "TДата"}));
     Strings got, expected;
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-      ASSERT_EQ(rows[r].size(), 4u) << r;
-      EXPECT_EQ(rows[r][0].substr(0, 1), "T") << "a text cell: " << rows[r][0];
-      EXPECT_EQ(rows[r][1], "V") << "the top folder is empty";
-      if (!import.trimmed) got.push_back(rows[r][0] + "|" + rows[r][2]);
-      if (import.trimmed && rows[r][0].substr(0, 2) == "T'") got.push_back(rows[r][0]);
+    for (const Strings& row :
+         EntryRows(tree.Read(std::string("out-") + import.what + "/index.txt"))) {
+      EXPECT_EQ(row[0].substr(0, 1), "T") << "a text cell: " << row[0];
+      EXPECT_EQ(row[1], "V") << "the top folder is empty";
+      if (!import.trimmed) got.push_back(row[0] + "|" + row[2]);
+      if (import.trimmed && row[0].substr(0, 2) == "T'") got.push_back(row[0]);
     }
     for (const NamedFile& f : kFiles) {
       // The guard stays visible: Calc takes a "'" for the mark of text
@@ -216,9 +234,7 @@ TEST_F(RealReadersTest, SpreadsheetReadsTheCsvPresetAsTextCellsAndRunsNoFormula)
       // Trimming reaches no guarded name's start.
       if (import.trimmed && FormulaLike(f.name)) expected.push_back("T" + shown);
     }
-    std::sort(got.begin(), got.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(got, expected);
+    ExpectSameTexts(got, expected);
   }
 }
 
@@ -232,22 +248,15 @@ TEST_F(RealReadersTest, GnumericReadsTheCsvPresetWithTheGuardHiddenAndRunsNoForm
                      tree.Path("index.csv"), tree.Path("gnumeric.txt")},
                     tree.root(), tree.Path("ssconvert.log")),
             0);
-  const std::string exported = tree.Read("gnumeric.txt");
-  const std::vector<Strings> rows = ParseExport(exported);
-  ASSERT_EQ(rows.size(), kFiles.size() + 1) << exported;
-  EXPECT_EQ(rows[0], (Strings{"TИмя", "TПапка", "TРазмер", "TДата"}));
   Strings got, expected;
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    ASSERT_EQ(rows[r].size(), 4u) << r;
-    got.push_back(rows[r][0] + "|" + rows[r][1] + "|" + rows[r][2]);
+  for (const Strings& row : EntryRows(tree.Read("gnumeric.txt"))) {
+    got.push_back(row[0] + "|" + row[1] + "|" + row[2]);
   }
   // It takes the "'" for the mark of text: every name shows exactly.
   for (const NamedFile& f : kFiles) {
     expected.push_back("T" + f.name + "|T|T" + std::to_string(f.size));
   }
-  std::sort(got.begin(), got.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(got, expected);
+  ExpectSameTexts(got, expected);
 }
 
 // Put into a copy of the page before its </body>: writes what the browser
@@ -336,9 +345,7 @@ TEST_F(RealReadersTest, BrowserShowsEveryNameOfTheHtmlPresetExactlyInAPageThatFi
     const std::string human = f.size == 1536 ? "1,5 КБ" : std::to_string(f.size) + " байт";
     expected.push_back(f.name + "||" + human + "|" + std::to_string(f.size));
   }
-  std::sort(got.begin(), got.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(got, expected) << dom;
+  ExpectSameTexts(got, expected);
 }
 
 }  // namespace
