@@ -1,12 +1,11 @@
 #include "engine/entry_fields.h"
 
-#include "engine/filtered_parameter.h"
-
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <initializer_list>
 
+#include "engine/filtered_parameter.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"

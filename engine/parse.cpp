@@ -1,7 +1,6 @@
 #include "engine/parse.h"
 
 #include "engine/filtered_parameter.h"
-
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
