@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -504,19 +503,22 @@ TEST_F(MainWindowTest, TheCloseBoxDuringARunWritesNothingAndLeavesNothing) {
     std::atomic<int> reads{0};
     std::mutex stop_mutex;
     std::stop_token run_stop;  // the run's own, as its first read was given it
-    std::condition_variable_any stopped;
     // Closes the window, then holds the run until the window has asked it to
     // stop, so that the run cannot end first however slowly the UI thread
-    // comes to the close.
+    // comes to the close. The token is polled: a wait on it through a
+    // stop_callback can miss its wake-up with MinGW's libstdc++ 12.
     const auto close = [&] {
       shown->Post([shown] { shown->CloseBox(); });
-      std::unique_lock lock(stop_mutex);
-      const std::stop_token stop = run_stop;
+      std::stop_token stop;
+      {
+        const std::lock_guard lock(stop_mutex);
+        stop = run_stop;
+      }
       if (!stop.stop_possible()) {
         ADD_FAILURE() << "closed before the run's first read";
         return;
       }
-      stopped.wait(lock, stop, [] { return false; });
+      while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     HookedFileSystem hooked(
         [&](const std::string&, const std::stop_token& stop) {
