@@ -35,6 +35,14 @@ class MainWindowTest : public WindowCoreTest {
     return window;
   }
   static FakeView& View(MainWindow& window) { return static_cast<FakeView&>(window.View()); }
+  // Shows the window, presses OK and runs the events until the program ends.
+  static bool OkToTheEnd(MainWindow& window) {
+    FakeView& view = View(window);
+    window.Show();
+    view.focus = kOkButton;
+    view.PressEnter();
+    return view.RunUntil([&] { return view.quits > 0; });
+  }
   FakeView* Options() { return views.Latest(OptionsWindowDesign()); }
 };
 
@@ -534,18 +542,34 @@ TEST_F(MainWindowTest, ARunThreadThatCannotStartIsToldAndWritesNothing) {
   const std::set<std::string> before = Names(folder);
   context.start_thread = platform::LimitedThreadStart(0);
   const auto window = Start("\"" + folder + "\"");
-  FakeView& view = View(*window);
-  window->Show();
-  view.focus = kOkButton;
-  view.PressEnter();
-  ASSERT_TRUE(view.RunUntil([&] { return view.quits > 0; }));
-  EXPECT_EQ(view.quits, 1);
+  ASSERT_TRUE(OkToTheEnd(*window));
+  EXPECT_EQ(View(*window).quits, 1);
   ASSERT_EQ(views.messages.size(), 1u);
   EXPECT_EQ(views.messages[0].message,
             (Message{"Не удалось начать создание индекса: системе не хватает ресурсов для нового "
                      "потока.",
                      "Vellorin", MessageIcon::kCritical}));
   EXPECT_EQ(Names(folder), before);
+}
+
+// A settings file that another process keeps locked: the mask history is
+// refused, the user is told what was not saved and why, and the run goes on.
+TEST_F(MainWindowTest, ABusySettingsStoreIsToldAndTheRunGoesOn) {
+  const std::string folder = MakeFolder("music");
+  std::ofstream(fs::path(folder) / "a.mp3");
+  store.refuse_writes = true;
+  store.busy = true;
+  store.location = "/home/u/.config/Vellorin/Vellorin.ini";
+  const auto window = Start("\"" + folder + "\"");
+  ASSERT_TRUE(OkToTheEnd(*window));
+  ASSERT_EQ(views.messages.size(), 2u);
+  EXPECT_EQ(views.messages[0].message,
+            (Message{"Не удалось сохранить список масок: файл настроек "
+                     "/home/u/.config/Vellorin/Vellorin.ini занят другим процессом. Изменения "
+                     "не будут запомнены.",
+                     "Vellorin", MessageIcon::kExclamation}));
+  EXPECT_EQ(views.messages[1].message.text.rfind("Создание индекса завершено", 0), 0u);
+  EXPECT_NE(ReadFile(fs::path(folder) / "(index) music.txt").find("a.mp3"), std::string::npos);
 }
 
 }  // namespace

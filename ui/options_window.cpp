@@ -91,7 +91,7 @@ void OptionsWindow::Unload() {
   if (unloaded_) return;
   unloaded_ = true;
   const bool stored = settings::SaveIndexOptions(*context_.store, Fields());
-  NoteStoreResult(context_, view_->Visible() ? *view_ : owner_, stored);
+  NoteStoreResult(context_, view_->Visible() ? *view_ : owner_, stored, "параметры индекса");
   view_->Hide();
 }
 
