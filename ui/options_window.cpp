@@ -1,5 +1,7 @@
 #include "ui/options_window.h"
 
+#include <algorithm>
+
 #include "platform/app_info.h"
 #include "settings/template_presets.h"
 #include "ui/text_elide.h"
@@ -138,8 +140,17 @@ void OptionsWindow::OnClick(ControlId control) {
 }
 
 void OptionsWindow::UsePreset(int index) {
-  const settings::TemplatePreset preset =
-      settings::TemplatePresets().at(static_cast<std::size_t>(index));
+  const std::vector<settings::TemplatePreset> presets = settings::TemplatePresets();
+  const settings::TemplatePreset& preset = presets.at(static_cast<std::size_t>(index));
+  const std::string current = Fields().templ;
+  const bool a_sample = std::any_of(presets.begin(), presets.end(),
+                                    [&](const auto& sample) { return sample.text == current; });
+  if (!current.empty() && !a_sample &&
+      view_->Ask({"Заменить шаблон образцом «" + preset.name +
+                      "»? Текст, который сейчас в поле шаблона, будет потерян.",
+                  platform::kAppTitle, MessageIcon::kQuestion, MessageButtons::kYesNo, 1}) !=
+          Answer::kYes)
+    return;
   SetTemplate(preset.text);
   view_->SetText(kFileEdit, settings::WithExtension(view_->Text(kFileEdit), preset.extension));
 }
