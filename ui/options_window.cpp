@@ -122,7 +122,10 @@ void OptionsWindow::OnClick(ControlId control) {
       view_->OpenAddress(MakerAddress());
       break;
     case kFieldsHelpLink:
-      view_->Ask({kFieldsHelp, "Vellorin - Поля и фильтры", MessageIcon::kInformation});
+      view_->Ask({.text = kFieldsHelp,
+                  .caption = "Vellorin - Поля и фильтры",
+                  .icon = MessageIcon::kInformation,
+                  .blanks_only = true});
       break;
     case kAskCheck:
       // A grayed box (a stored "2") takes the two states of a click from then on.

@@ -253,8 +253,10 @@ TEST_F(OptionsWindowTest, HelpLinkShowsTheFieldsAndFilters) {
   EXPECT_EQ(view.controls[kFieldsHelpLink].text, "Поля и фильтры: справка");
   view.Click(kFieldsHelpLink);
   ASSERT_EQ(views.messages.size(), 1u);
-  EXPECT_EQ(views.messages[0].message,
-            (Message{kFieldsHelp, "Vellorin - Поля и фильтры", MessageIcon::kInformation}));
+  EXPECT_EQ(views.messages[0].message, (Message{.text = kFieldsHelp,
+                                                .caption = "Vellorin - Поля и фильтры",
+                                                .icon = MessageIcon::kInformation,
+                                                .blanks_only = true}));
   for (const char* named : {"%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}",
                             "%{time}", "|html", "|csv", "|json", "*.mp3;*.flac"}) {
     EXPECT_NE(views.messages[0].message.text.find(named), std::string::npos) << named;

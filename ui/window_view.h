@@ -68,13 +68,16 @@ enum class MessageButtons { kOk, kYesNo };
 enum class Answer { kOk, kYes, kNo };
 
 // A message box: text (lines separated by CR LF), caption, icon, buttons in
-// the toolkit's usual order and the default one (0: the first).
+// the toolkit's usual order and the default one (0: the first). With
+// blanks_only the box wraps its lines at blanks and nowhere else (a text of
+// examples whose words must stay whole); otherwise as the toolkit wraps.
 struct Message {
   std::string text;
   std::string caption;
   MessageIcon icon = MessageIcon::kNone;
   MessageButtons buttons = MessageButtons::kOk;
   int default_button = 0;
+  bool blanks_only = false;
   friend bool operator==(const Message&, const Message&) = default;
 };
 

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextBoundaryFinder>
 #include <climits>
 
 namespace vellorin::ui {
@@ -115,6 +116,19 @@ bool TextFits(const QWidget& widget) {
   if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) return LineEditFits(*edit);
   if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) return ComboBoxFits(*combo);
   return true;
+}
+
+QString WithBreaksAtBlanksOnly(const QString& text) {
+  QString joined;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  qsizetype from = 0;
+  for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size();
+       at = breaks.toNextBoundary()) {
+    joined += text.mid(from, at - from);
+    if (!text[at - 1].isSpace()) joined += QChar(0x2060);
+    from = at;
+  }
+  return joined + text.mid(from);
 }
 
 }  // namespace vellorin::ui
