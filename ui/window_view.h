@@ -20,6 +20,9 @@
 //   and the logic sets what it wants from there.
 // - Texts are UTF-8. A multi-line edit's text has its lines separated by
 //   CR LF both ways.
+// - A one-line field or a combo box whose text does not show in full in its
+//   place shows the whole text as its tooltip while the pointer rests on it
+//   (and none while it shows in full).
 #pragma once
 
 #include <functional>

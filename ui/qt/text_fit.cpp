@@ -82,13 +82,18 @@ bool LineEditFits(const QLineEdit& edit) {
   return fm.horizontalAdvance(edit.text()) <= area.width() && fm.height() <= area.height();
 }
 
-bool ComboBoxFits(const QComboBox& combo) {
+// Where a combo box shows its text.
+QRect ComboBoxTextArea(const QComboBox& combo) {
   QStyleOptionComboBox option;
   option.initFrom(&combo);
   option.editable = combo.isEditable();
   option.frame = combo.hasFrame();
-  const QRect area = InsideLineEdit(combo.style()->subControlRect(
-      QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo));
+  return InsideLineEdit(combo.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, &combo));
+}
+
+bool ComboBoxFits(const QComboBox& combo) {
+  const QRect area = ComboBoxTextArea(combo);
   const QFontMetrics fm(combo.font());
   if (fm.height() > area.height() || fm.horizontalAdvance(combo.currentText()) > area.width()) {
     return false;
@@ -115,6 +120,15 @@ bool TextFits(const QWidget& widget) {
   if (const auto* box = qobject_cast<const QGroupBox*>(&widget)) return GroupBoxFits(*box);
   if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) return LineEditFits(*edit);
   if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) return ComboBoxFits(*combo);
+  return true;
+}
+
+bool WholeTextShows(const QWidget& widget) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) return LineEditFits(*edit);
+  if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+    return QFontMetrics(combo->font()).horizontalAdvance(combo->currentText()) <=
+           ComboBoxTextArea(*combo).width();
+  }
   return true;
 }
 
