@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -260,6 +261,44 @@ TEST_F(ViewTest, TextsRoundTripAndEditsAreTheUsersOnly) {
   main_->SetItems(kMaskCombo, {"*.a"});
   EXPECT_EQ(main_->Text(kMaskCombo), "*.Ёж");
   EXPECT_EQ(main_->Items(kMaskCombo), std::vector<std::string>{"*.a"});
+}
+
+// A field whose text shows cut has the whole text as its tooltip, over a
+// combo box's edit too; a text that shows in full gets none.
+TEST_F(ViewTest, AFieldsWholeTextIsItsTooltipWhileItShowsCut) {
+  ASSERT_NE(main_->Tips(), nullptr);
+  const struct {
+    ControlId control;
+    std::string text;
+    bool cut;
+  } cases[] = {
+      {kMaskCombo, "*.mp3", false},
+      {kFolderEdit, "C:\\Музыка", false},
+      {kMaskCombo, "*.mp3;*.flac;*.ogg;*.wav", true},
+      {kFolderEdit, "C:\\Users\\user\\Музыка\\Сборники\\2024\\Лучшее за год\\Диск 1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    main_->SetText(c.control, c.text);
+    HWND field = main_->Control(c.control);
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof combo;
+    if (c.control == kMaskCombo && GetComboBoxInfo(field, &combo)) field = combo.hwndItem;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = main_->Window();
+    tool.uId = reinterpret_cast<UINT_PTR>(field);
+    EXPECT_TRUE(SendMessageW(main_->Tips(), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+    // What the tooltip control asks when the pointer rests on the field.
+    NMTTDISPINFOW asked{};
+    asked.hdr.hwndFrom = main_->Tips();
+    asked.hdr.idFrom = reinterpret_cast<UINT_PTR>(field);
+    asked.hdr.code = TTN_GETDISPINFOW;
+    asked.uFlags = TTF_IDISHWND;
+    SendMessageW(main_->Window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&asked));
+    ASSERT_NE(asked.lpszText, nullptr);
+    EXPECT_EQ(Narrow(asked.lpszText), c.cut ? c.text : "");
+  }
 }
 
 TEST_F(ViewTest, PostedTasksRunOnTheWindowsThreadInOrder) {
