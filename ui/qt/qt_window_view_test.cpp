@@ -20,6 +20,7 @@
 #include <fstream>
 #include <thread>
 
+#include "ui/field_text_cases.h"
 #include "ui/qt/click_label.h"
 #include "ui/main_window.h"
 #include "ui/options_window.h"
@@ -238,17 +239,7 @@ TEST_F(QtViewTest, StateReachesTheControls) {
 TEST_F(QtViewTest, AFieldsWholeTextIsItsTooltipWhileItShowsCut) {
   const auto main = Make(MainWindowDesign());
   ShowActive(*main);
-  const struct {
-    ControlId control;
-    std::string text;
-    bool cut;
-  } cases[] = {
-      {kMaskCombo, "*.mp3", false},
-      {kFolderEdit, "/музыка", false},
-      {kMaskCombo, "*.mp3;*.flac;*.ogg;*.wav", true},
-      {kFolderEdit, "/home/user/Музыка/Сборники/2024/Лучшее за год/Диск 1", true},
-  };
-  for (const auto& c : cases) {
+  for (const FieldTextCase& c : FieldTextCases("/", '/')) {
     SCOPED_TRACE(c.text);
     main->SetText(c.control, c.text);
     QWidget* field = main->Control(c.control);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/wide_text_win.h"
+#include "ui/field_text_cases.h"
 #include "ui/window_design.h"
 
 namespace vellorin::ui {
@@ -267,17 +268,7 @@ TEST_F(ViewTest, TextsRoundTripAndEditsAreTheUsersOnly) {
 // combo box's edit too; a text that shows in full gets none.
 TEST_F(ViewTest, AFieldsWholeTextIsItsTooltipWhileItShowsCut) {
   ASSERT_NE(main_->Tips(), nullptr);
-  const struct {
-    ControlId control;
-    std::string text;
-    bool cut;
-  } cases[] = {
-      {kMaskCombo, "*.mp3", false},
-      {kFolderEdit, "C:\\Музыка", false},
-      {kMaskCombo, "*.mp3;*.flac;*.ogg;*.wav", true},
-      {kFolderEdit, "C:\\Users\\user\\Музыка\\Сборники\\2024\\Лучшее за год\\Диск 1", true},
-  };
-  for (const auto& c : cases) {
+  for (const testing::FieldTextCase& c : testing::FieldTextCases("C:\\", '\\')) {
     SCOPED_TRACE(c.text);
     main_->SetText(c.control, c.text);
     HWND field = main_->Control(c.control);
