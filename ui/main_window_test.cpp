@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -531,6 +533,53 @@ TEST_F(MainWindowTest, TheCloseBoxDuringARunWritesNothingAndLeavesNothing) {
     EXPECT_EQ(Names(c.folder), before);  // no temporary left
     EXPECT_NE(Stored("Mask0"), "<none>");
     EXPECT_NE(Stored("AskOverwrite"), "<none>");
+  }
+}
+
+// While the walk waits for a folder's read (as for a large folder), the
+// current-object line names that folder, with its separator: posted by the
+// pacer when the frame held it back, or at once when no pacer could start.
+TEST_F(MainWindowTest, AFolderBeingReadShowsOnTheCurrentObjectLine) {
+  const std::string sep(1, platform::PathSeparator());
+  const std::pair<const char*, platform::ThreadStart> starts[] = {
+      {"with a pacer", platform::StartSystemThread},
+      {"the run's thread only", platform::LimitedThreadStart(1)},
+  };
+  for (const auto& [name, start] : starts) {
+    SCOPED_TRACE(name);
+    const std::string folder = MakeFolder(std::string("music ") + name);
+    std::ofstream(fs::path(folder) / "a.mp3");
+    const std::string big = MakeFolder(std::string("music ") + name + "/big") + sep;
+    std::ofstream(fs::path(big) / "b.mp3");
+    std::mutex mutex;
+    std::condition_variable released_cv;
+    bool released = false;
+    HookedFileSystem hooked([&](const std::string& dir) {
+      if (dir != big) return;
+      std::unique_lock lock(mutex);
+      released_cv.wait(lock, [&] { return released; });
+    });
+    context.fs = &hooked;
+    context.start_thread = start;
+    const auto window = Start("\"" + folder + "\"");
+    FakeView& view = View(*window);
+    window->Show();
+    view.Click(kRecursiveCheck);
+    view.focus = kOkButton;
+    view.PressEnter();
+    const std::string& line = view.controls[kObjectLabel].text;
+    const bool shown = view.RunUntil([&] { return line.ends_with("big" + sep); });
+    {
+      const std::lock_guard lock(mutex);
+      released = true;
+    }
+    released_cv.notify_all();
+    ASSERT_TRUE(view.RunUntil([&] { return view.quits > 0; }));
+    context.fs = &platform::RealFileSystem();
+    EXPECT_TRUE(shown) << line;
+    EXPECT_NE(
+        ReadFile(fs::path(folder) / ("(index) music " + std::string(name) + ".txt")).find("b.mp3"),
+        std::string::npos);
   }
 }
 
