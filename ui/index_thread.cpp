@@ -39,8 +39,6 @@ class IndexThread::Host final : public engine::Host,
 
   Host(WindowView& ui, RunDisplay display) : ui_(ui), display_(std::move(display)) {}
 
-  void SetStop(std::stop_token stop) { stop_ = std::move(stop); }
-
   bool AskReplace(std::string_view path) override {
     return Box(engine::ReplaceQuestion(platform::NativeToDisplay(path))) == Answer::kYes;
   }
@@ -97,14 +95,16 @@ class IndexThread::Host final : public engine::Host,
     if (!was_deferred) paced_.notify_all();
   }
 
-  // The pacer's thread, until stop: posts the progress ReadingFolder held
-  // back as soon as a frame has passed since the last post.
-  void Pace(const std::stop_token& stop) {
+  // The pacer's thread, until Close(): posts the progress ReadingFolder held
+  // back as soon as a frame has passed since the last post. Woken through
+  // the flags, not a stop token (see AskOnUi).
+  void Pace() {
     pacing_ = true;
     std::unique_lock lock(mutex_);
-    while (paced_.wait(lock, stop, [&] { return deferred_; })) {
-      paced_.wait_until(lock, stop, last_post_ + kFrame, [] { return false; });
-      if (stop.stop_requested()) return;
+    for (;;) {
+      paced_.wait(lock, [&] { return deferred_ || stopping_; });
+      paced_.wait_until(lock, last_post_ + kFrame, [&] { return stopping_; });
+      if (stopping_) return;
       if (!deferred_) continue;  // posted by the walk meanwhile
       deferred_ = false;
       if (show_pending_) continue;
@@ -123,8 +123,15 @@ class IndexThread::Host final : public engine::Host,
     Post([outcome](Host& host) { host.display_.ended(outcome); });
   }
 
-  // On the UI thread: no task of this run does anything from now on.
-  void Close() { closed_ = true; }
+  // On the UI thread: no task of this run does anything from now on, and a
+  // box the run waits for counts as answered No.
+  void Close() {
+    closed_ = true;
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    answered_.notify_all();
+    paced_.notify_all();
+  }
 
  private:
   struct Reply {
@@ -188,21 +195,23 @@ class IndexThread::Host final : public engine::Host,
       reply->answered = true;
       host.answered_.notify_all();
     });
+    // Woken by the answer or by Close(), not through the stop token: a
+    // stop_callback's end can miss its wake-up with MinGW's libstdc++ 12.
     std::unique_lock lock(mutex_);
-    answered_.wait(lock, stop_, [&] { return reply->answered; });
+    answered_.wait(lock, [&] { return reply->answered || stopping_; });
     return reply->answered ? reply->answer : Answer::kNo;
   }
 
   WindowView& ui_;
   RunDisplay display_;
-  std::stop_token stop_;  // the run's thread only
-  bool closed_ = false;   // the UI thread only
+  bool closed_ = false;  // the UI thread only
 
   std::atomic<bool> pacing_{false};  // the pacer runs
 
   std::mutex mutex_;
-  std::condition_variable_any answered_;
-  std::condition_variable_any paced_;  // deferred_ was set
+  std::condition_variable answered_;
+  std::condition_variable paced_;  // deferred_ was set, or stopping_
+  bool stopping_ = false;
   std::string status_;
   std::string object_;  // native bytes
   bool status_changed_ = false;
@@ -218,14 +227,13 @@ IndexThread::IndexThread(engine::RunOptions options, engine::IndexState& state,
     : host_(std::make_shared<Host>(ui, std::move(display))) {
   thread_ = start_thread(
       [host = host_, options = std::move(options), &state, services](std::stop_token stop) mutable {
-        host->SetStop(stop);
         services.host = host.get();
         services.stop = std::move(stop);
         host->Ended(engine::CreateIndex(options, state, services));
       });
   // Without a pacer, a folder being read is posted at once.
   try {
-    pacer_ = start_thread([host = host_.get()](std::stop_token stop) { host->Pace(stop); });
+    pacer_ = start_thread([host = host_.get()](std::stop_token) { host->Pace(); });
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
@@ -236,7 +244,6 @@ IndexThread::~IndexThread() { Stop(); }
 void IndexThread::RequestStop() {
   host_->Close();
   thread_.request_stop();
-  pacer_.request_stop();
 }
 
 void IndexThread::Stop() {
