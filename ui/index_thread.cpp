@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <mutex>
 #include <new>
 #include <system_error>
-#include <mutex>
 #include <utility>
 
 #include "engine/messages.h"
