@@ -257,8 +257,9 @@ TEST_F(OptionsWindowTest, HelpLinkShowsTheFieldsAndFilters) {
                                                 .caption = "Vellorin - Поля и фильтры",
                                                 .icon = MessageIcon::kInformation,
                                                 .blanks_only = true}));
-  for (const char* named : {"%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}",
-                            "%{time}", "|html", "|csv", "|json", "*.mp3;*.flac"}) {
+  for (const char* named :
+       {"%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}", "%{time}", "|html", "|csv",
+        "|json", "%{size|human}", "%{1|html}", "%{8|human}", "*.mp3;*.flac"}) {
     EXPECT_NE(views.messages[0].message.text.find(named), std::string::npos) << named;
   }
 }
