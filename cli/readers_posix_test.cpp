@@ -1,10 +1,6 @@
 // The CSV and HTML presets' output as real programs read it: a spreadsheet
 // (LibreOffice Calc, headless) and a browser (Chromium, headless). Each test
 // skips, saying so, where its program is missing.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +9,10 @@
 
 #include "cli/cli_test_support.h"
 #include "platform/file_system.h"
+#include "platform/test_process_posix.h"
 #include "platform/test_tree_posix.h"
 #include "settings/template_presets.h"
 
-extern char** environ;
 
 namespace vellorin::cli {
 namespace {
@@ -47,24 +43,7 @@ int RunTool(const Strings& args, const std::string& home, const std::string& out
                            "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="}) {
     env.push_back(name + home);
   }
-  std::vector<char*> argv, envp;
-  Strings all = {"timeout", "120"};
-  all.insert(all.end(), args.begin(), args.end());
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return platform::testing::RunToFile(args, out_path, &env);
 }
 
 // Each test indexes a folder "data" holding kNames, each file as long as
