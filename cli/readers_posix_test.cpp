@@ -13,7 +13,6 @@
 #include "platform/test_tree_posix.h"
 #include "settings/template_presets.h"
 
-
 namespace vellorin::cli {
 namespace {
 

@@ -2,17 +2,20 @@
 #
 # Linux links Debian's libtag1-dev. MinGW has no TagLib package, so Windows
 # builds compile Debian's source package (scripts/fetch-taglib-source.sh puts
-# it into .cache/taglib) as a static library, with this build's toolchain.
+# it into .cache/taglib) as a static library, with this build's toolchain;
+# so does the fuzz build, with VELLORIN_TAGLIB_CXX_FLAGS instrumenting it.
 # Without TagLib (VELLORIN_WITH_TAGLIB=OFF) files read as having no tags.
 option(VELLORIN_WITH_TAGLIB "Read music tags with TagLib" ON)
+option(VELLORIN_TAGLIB_FROM_SOURCE "Compile TagLib from VELLORIN_TAGLIB_SOURCE_DIR" ${WIN32})
 set(VELLORIN_TAGLIB_SOURCE_DIR "${PROJECT_SOURCE_DIR}/.cache/taglib"
-    CACHE PATH "TagLib's sources, for the builds that compile it (Windows)")
+    CACHE PATH "TagLib's sources, for the builds that compile it")
+set(VELLORIN_TAGLIB_CXX_FLAGS "" CACHE STRING "Extra compiler flags for a TagLib compiled here")
 
 if(NOT VELLORIN_WITH_TAGLIB)
   return()
 endif()
 
-if(WIN32)
+if(VELLORIN_TAGLIB_FROM_SOURCE)
   if(NOT EXISTS "${VELLORIN_TAGLIB_SOURCE_DIR}/taglib/fileref.h")
     message(FATAL_ERROR "No TagLib sources in ${VELLORIN_TAGLIB_SOURCE_DIR}: run "
                         "scripts/fetch-taglib-source.sh, or configure with -DVELLORIN_WITH_TAGLIB=OFF")
@@ -21,13 +24,19 @@ if(WIN32)
   set(_taglib_root "${CMAKE_BINARY_DIR}/taglib")
   set(_taglib_library "${_taglib_root}/install/lib/libtag.a")
   # Debian's sources take utf8cpp from libutfcpp-dev (headers only). No zlib:
-  # MinGW has none packaged, so compressed ID3v2 frames read as empty there.
+  # MinGW has none packaged, so compressed ID3v2 frames read as empty in the
+  # builds that compile TagLib here.
+  if(CMAKE_TOOLCHAIN_FILE)
+    set(_taglib_compiler "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}")
+  else()
+    set(_taglib_compiler "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}")
+  endif()
   ExternalProject_Add(taglib_build
     SOURCE_DIR "${VELLORIN_TAGLIB_SOURCE_DIR}"
     PREFIX "${_taglib_root}"
     INSTALL_DIR "${_taglib_root}/install"
     CMAKE_ARGS
-      "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}"
+      "${_taglib_compiler}"
       -DCMAKE_BUILD_TYPE=Release
       -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
       -DCMAKE_INSTALL_LIBDIR=lib
@@ -36,7 +45,7 @@ if(WIN32)
       -DBUILD_EXAMPLES=OFF
       -DBUILD_BINDINGS=OFF
       -DWITH_ZLIB=OFF
-      "-DCMAKE_CXX_FLAGS=-isystem /usr/include/utf8cpp"
+      "-DCMAKE_CXX_FLAGS=-isystem /usr/include/utf8cpp ${VELLORIN_TAGLIB_CXX_FLAGS}"
     BUILD_BYPRODUCTS "${_taglib_library}")
   file(MAKE_DIRECTORY "${_taglib_root}/install/include")
   add_library(vellorin_taglib STATIC IMPORTED GLOBAL)

@@ -125,7 +125,7 @@ class AudioTagReadersTest : public ::testing::Test {
                    const std::string& legacy = "cp1251") {
     Values values;
     EXPECT_EQ(testing::RunToFile({kPython, "-c", kReaderScript, mode, tree.Path(name), legacy},
-                      tree.Path("reader.out")),
+                                 tree.Path("reader.out")),
               0)
         << name;
     std::istringstream lines(tree.Read("reader.out"));

@@ -31,8 +31,8 @@ inline int RunToFile(std::vector<std::string> args, const std::string& out_path,
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(),
-                                   env ? envp.data() : environ);
+  const int spawned =
+      posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), env ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
