@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "platform/audio_tags.h"
+#include "platform/large_allocations.h"
 #include "platform/random_access_file.h"
 #include "platform/utf8.h"
 
@@ -155,8 +156,12 @@ class RiffInfoStrings final : public TagLib::RIFF::Info::StringHandler {
   }
 };
 
-void InstallStringHandlers() {
+// Once for the process: the string handlers, and large blocks given back to
+// the system when freed (else the few pictures held at once would still
+// leave one in each reading thread's pool).
+void SetUpOnce() {
   static const bool installed = [] {
+    ReturnLargeBlocksToTheSystem();
     static const Id3v1Strings id3v1;
     static const Id3v2Latin1Strings id3v2;
     static const RiffInfoStrings riff_info;
@@ -268,7 +273,7 @@ AudioTags ReadWithTagLib(const RandomAccessFile& file, std::string_view path,
 
 AudioTags ReadAudioTags(RandomAccessFile file, std::string_view path,
                         const AudioTagOptions& options) {
-  InstallStringHandlers();
+  SetUpOnce();
   thread_legacy_encoding = options.legacy_encoding;
   AudioTags tags;
   try {
