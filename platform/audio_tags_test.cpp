@@ -90,6 +90,7 @@ TEST_F(AudioTagsTest, LegacyBytesReadInTheChosenEncodingDeclaredOnesAsDeclared) 
     std::string bytes;
     const char* encoding;
     AudioTags expected;
+    const char* file = "song.mp3";
   };
   const Case cases[] = {
       {"ID3v1 in Windows-1251",
@@ -117,9 +118,14 @@ TEST_F(AudioTagsTest, LegacyBytesReadInTheChosenEncodingDeclaredOnesAsDeclared) 
            Id3v1Tag("Old", kKinoCp1251, "", "", "", 0, 255),
        "windows-1251",
        {"Кино", "", "Новая", "", "", "", ""}},
+      {"RIFF INFO, Windows-1251 bytes and UTF-8",
+       WavWithInfo({{"IART", kKinoCp1251}, {"INAM", "Песня"}, {"ICRD", "1999"}}),
+       "windows-1251",
+       {"Кино", "", "Песня", "", "", "", "1999"},
+       "song.wav"},
   };
   for (const Case& c : cases) {
-    const AudioTags tags = Read(Write("song.mp3", c.bytes), c.encoding);
+    const AudioTags tags = Read(Write(c.file, c.bytes), c.encoding);
     EXPECT_EQ(tags.artist, c.expected.artist) << c.name;
     EXPECT_EQ(tags.album, c.expected.album) << c.name;
     EXPECT_EQ(tags.title, c.expected.title) << c.name;

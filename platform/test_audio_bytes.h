@@ -59,6 +59,26 @@ inline std::string Id3v1Tag(const std::string& title, const std::string& artist,
          field(comment, 28) + '\0' + char(track) + char(genre);
 }
 
+inline std::string LittleEndian32(std::uint32_t n) {
+  return {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+}
+
+// A WAV file: a second of silence (8 kHz, 16-bit mono) and a RIFF INFO list
+// of (chunk id, bytes) fields, NUL-terminated as writers leave them.
+inline std::string WavWithInfo(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string info = "INFO";
+  for (const auto& [id, bytes] : fields) {
+    std::string text = bytes + '\0';
+    if (text.size() % 2) text += '\0';
+    info += id + LittleEndian32(static_cast<std::uint32_t>(bytes.size() + 1)) + text;
+  }
+  const std::string format("\1\0\1\0\x40\x1F\0\0\x80\x3E\0\0\2\0\x10\0", 16);
+  const std::string body = "WAVEfmt " + LittleEndian32(16) + format + "LIST" +
+                           LittleEndian32(static_cast<std::uint32_t>(info.size())) + info + "data" +
+                           LittleEndian32(16000) + std::string(16000, '\0');
+  return "RIFF" + LittleEndian32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
 // A UTF-16 text with its byte order mark (little-endian), from UTF-16 units.
 inline std::string Utf16Text(const std::u16string& text) {
   std::string bytes = "\xFF\xFE";
