@@ -74,12 +74,13 @@ build() {
 build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLORIN_SANITIZE=ON -DVELLORIN_WERROR=ON
 
-# The walker's read-ahead threads and the window's run on its own thread
-# under ThreadSanitizer.
+# The walker's read-ahead threads, the window's run on its own thread and
+# the music tags read on several threads at once under ThreadSanitizer.
 run "build-tsan: configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DVELLORIN_BUILD_GUI=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-run "build-tsan: build" cmake --build build-tsan -j "$jobs" --target engine_tests cli_tests window_core_tests
-for tests in engine/engine_tests cli/cli_tests ui/window_core_tests; do
+run "build-tsan: build" cmake --build build-tsan -j "$jobs" --target engine_tests cli_tests window_core_tests \
+  audio_tags_tests
+for tests in engine/engine_tests cli/cli_tests ui/window_core_tests platform/audio_tags_tests; do
   run "build-tsan: $tests" env TSAN_OPTIONS=halt_on_error=1 "build-tsan/$tests" --gtest_brief=1
 done
 
