@@ -1,5 +1,6 @@
 // Running another program from a test: its standard output into a file, its
-// errors dropped, under a two-minute limit against a real hang.
+// errors dropped, under a limit only a real hang reaches (ten minutes: a busy
+// machine starts readers such as a browser slowly).
 #pragma once
 
 #include <fcntl.h>
@@ -17,7 +18,7 @@ namespace vellorin::platform::testing {
 // or this process's when env is null. Returns the exit status, or -1.
 inline int RunToFile(std::vector<std::string> args, const std::string& out_path,
                      std::vector<std::string>* env = nullptr) {
-  args.insert(args.begin(), {"timeout", "120"});
+  args.insert(args.begin(), {"timeout", "600"});
   std::vector<char*> argv, envp;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
