@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Generates a tree of short tagged audio files in mixed formats for the tag benchmark.
 
-    python3 bench/gen_audio_tree.py ROOT [--files 20000] [--per-folder 50] [--seed N] [--jobs N]
+    python3 bench/gen_audio_tree.py ROOT [--files 20000] [--per-folder 50] [--cover-mib N]
+                                         [--seed N] [--jobs N]
 
 ffmpeg encodes one second of a tone once per format (MP3 at a constant and at a
 variable bitrate, FLAC, Ogg Vorbis, Opus, M4A, WMA, WAV); each file of the tree is
 a copy of one of them, in turn, with its own artist, album, title, track and year
 written by mutagen (Cyrillic and Latin words). The same arguments give the same
-tree. ROOT must be absent or empty. Needs ffmpeg and python3-mutagen (Debian's
+tree. With --cover-mib every file also carries a cover picture of that many MiB (random
+bytes behind a JPEG signature), as the format keeps one. ROOT must be absent or empty. Needs ffmpeg and python3-mutagen (Debian's
 interpreter, /usr/bin/python3). The last line printed is the summary.
 """
 
@@ -45,6 +47,33 @@ def encode_bases(folder):
     return bases
 
 
+def add_cover(path, picture):
+    """Adds picture (JPEG bytes) as the file's front cover, where its format keeps one."""
+    import base64
+    import mutagen
+    from mutagen.flac import Picture
+    from mutagen.id3 import APIC
+    from mutagen.mp4 import MP4Cover
+    from mutagen.asf import ASFByteArrayAttribute
+    audio = mutagen.File(path)
+    if path.endswith((".mp3", ".wav")):
+        audio.tags.add(APIC(encoding=3, mime="image/jpeg", type=3, desc="", data=picture))
+    elif path.endswith(".m4a"):
+        audio["covr"] = [MP4Cover(picture, imageformat=MP4Cover.FORMAT_JPEG)]
+    elif path.endswith(".wma"):
+        size = len(picture).to_bytes(4, "little")
+        mime = "image/jpeg\0".encode("utf-16-le")
+        audio["WM/Picture"] = [ASFByteArrayAttribute(b"\x03" + size + mime + b"\0\0" + picture)]
+    else:
+        cover = Picture()
+        cover.type, cover.mime, cover.data = 3, "image/jpeg", picture
+        if path.endswith(".flac"):
+            audio.add_picture(cover)
+        else:
+            audio["metadata_block_picture"] = [base64.b64encode(cover.write()).decode("ascii")]
+    audio.save()
+
+
 def tag(path, tags):
     import mutagen
     from mutagen.easyid3 import EasyID3
@@ -79,7 +108,7 @@ def tag(path, tags):
 
 
 def make_folder(job):
-    root, folder, first, count, seed, bases = job
+    root, folder, first, count, seed, bases, cover_mib = job
     rng = random.Random(seed * 1000003 + folder)
     directory = os.path.join(root, "%03d %s" % (folder, rng.choice(WORDS)))
     os.makedirs(directory)
@@ -91,6 +120,8 @@ def make_folder(job):
         tag(path, {"artist": rng.choice(WORDS) + " " + rng.choice(WORDS),
                    "album": rng.choice(WORDS), "title": words,
                    "tracknumber": str(number % 20 + 1), "date": str(1960 + number % 60)})
+        if cover_mib:
+            add_cover(path, b"\xff\xd8\xff\xe0" + rng.randbytes(cover_mib << 20))
     return count
 
 
@@ -99,6 +130,7 @@ def main():
     parser.add_argument("root")
     parser.add_argument("--files", type=int, default=20000)
     parser.add_argument("--per-folder", type=int, default=50)
+    parser.add_argument("--cover-mib", type=int, default=0)
     parser.add_argument("--seed", type=int, default=29)
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     args = parser.parse_args()
@@ -108,7 +140,7 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         bases = encode_bases(scratch)
         jobs = [(args.root, folder, first, min(args.per_folder, args.files - first), args.seed,
-                 bases)
+                 bases, args.cover_mib)
                 for folder, first in enumerate(range(0, args.files, args.per_folder))]
         with Pool(args.jobs) as pool:
             made = sum(pool.map(make_folder, jobs))

@@ -29,38 +29,39 @@ namespace vellorin::platform {
 
 namespace {
 
-// Pieces this large (a cover picture, or the whole ID3v2 tag that holds one)
-// are held by few files at once, so that readers on many threads do not each
-// hold a picture nobody will print. A file waits for room only while it holds
-// none, so no two files ever wait on each other.
-constexpr std::int64_t kLargeBlock = std::int64_t(1) << 20;
-constexpr std::int64_t kLargeBlockRoom = std::int64_t(24) << 20;
+// A file whose reading goes past this much (a cover picture, however its
+// format stores it: one piece, or an Ogg packet over many pages) goes on
+// only while fewer than kLargeReaders others do, so that readers on many
+// threads do not each hold a picture nobody will print. A file waits once,
+// holding nothing, and then never again, so no two files wait on each other.
+constexpr std::int64_t kLargeRead = std::int64_t(1) << 20;
+constexpr int kLargeReaders = 2;
 
-class LargeBlockRoom {
+class LargeReaderSlots {
  public:
-  void Take(std::int64_t size, bool holding) {
+  void Take() {
     std::unique_lock lock(mutex_);
-    if (!holding) freed_.wait(lock, [&] { return used_ == 0 || used_ + size <= kLargeBlockRoom; });
-    used_ += size;
+    freed_.wait(lock, [&] { return taken_ < kLargeReaders; });
+    ++taken_;
   }
 
-  void Give(std::int64_t size) {
+  void Give() {
     {
       const std::lock_guard lock(mutex_);
-      used_ -= size;
+      --taken_;
     }
-    freed_.notify_all();
+    freed_.notify_one();
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable freed_;
-  std::int64_t used_ = 0;
+  int taken_ = 0;
 };
 
-LargeBlockRoom& LargeBlocks() {
-  static LargeBlockRoom room;
-  return room;
+LargeReaderSlots& LargeReaders() {
+  static LargeReaderSlots slots;
+  return slots;
 }
 
 // A read-only stream over the file that refuses pieces past the limits: to
@@ -70,7 +71,7 @@ class BoundedStream final : public TagLib::IOStream {
   BoundedStream(const RandomAccessFile& file, std::string name)
       : file_(file), name_(std::move(name)), size_(std::min<std::int64_t>(file.size(), LONG_MAX)) {}
   ~BoundedStream() override {
-    if (large_held_ > 0) LargeBlocks().Give(large_held_);
+    if (large_) LargeReaders().Give();
   }
 
   TagLib::FileName name() const override { return name_.c_str(); }
@@ -79,9 +80,9 @@ class BoundedStream final : public TagLib::IOStream {
     const std::int64_t left = std::max<std::int64_t>(0, size_ - position_);
     const std::int64_t want = std::min<std::int64_t>(length, left);
     if (want == 0 || want > kMaxAudioTagBlock || taken_ + want > kMaxAudioTagReadPerFile) return {};
-    if (want >= kLargeBlock) {
-      LargeBlocks().Take(want, large_held_ > 0);
-      large_held_ += want;
+    if (!large_ && taken_ + want > kLargeRead) {
+      LargeReaders().Take();
+      large_ = true;
     }
     TagLib::ByteVector data(static_cast<unsigned int>(want), '\0');
     std::int64_t got = 0;
@@ -116,8 +117,8 @@ class BoundedStream final : public TagLib::IOStream {
   const std::string name_;
   const std::int64_t size_;
   std::int64_t position_ = 0;
-  std::int64_t taken_ = 0;       // bytes read so far, refused pieces not counted
-  std::int64_t large_held_ = 0;  // bytes of large pieces, held until the stream goes
+  std::int64_t taken_ = 0;  // bytes read so far, refused pieces not counted
+  bool large_ = false;      // holds a large reader's slot, until the stream goes
 };
 
 // TagLib's string handlers are set for the whole process; the encoding of
@@ -158,7 +159,7 @@ class RiffInfoStrings final : public TagLib::RIFF::Info::StringHandler {
 
 // Once for the process: the string handlers, and large blocks given back to
 // the system when freed (else the few pictures held at once would still
-// leave one in each reading thread's pool).
+// leave one in each reading thread's memory pool).
 void SetUpOnce() {
   static const bool installed = [] {
     ReturnLargeBlocksToTheSystem();

@@ -277,5 +277,32 @@ TEST_F(AudioTagsTest, ThreadsWithDifferentEncodingsEachGetTheirs) {
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
+// Files past the large-read limit take turns; all of them finish, on any
+// number of threads, each with its own tags.
+TEST_F(AudioTagsTest, ThreadsReadingCoversAtOnceAllFinish) {
+  constexpr int kThreads = 6, kFiles = 4;
+  std::vector<std::string> paths;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string picture =
+        std::string("\0image/jpeg\0\3\0", 14) + std::string((2 << 20) + i, '\xCD');
+    const std::string frames =
+        Id3v24Frame("TPE1", "\3artist " + std::to_string(i)) + Id3v23Frame("APIC", picture);
+    paths.push_back(
+        Write("cover" + std::to_string(i) + ".mp3", Id3v2Tag(3, frames) + MpegFrames(2)));
+  }
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kFiles; ++i) {
+        const int file = (t + i) % kFiles;
+        if (Read(paths[file]).artist != "artist " + std::to_string(file)) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
 }  // namespace
 }  // namespace vellorin::platform
