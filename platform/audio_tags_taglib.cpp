@@ -77,8 +77,11 @@ class BoundedStream final : public TagLib::IOStream {
   TagLib::FileName name() const override { return name_.c_str(); }
 
   TagLib::ByteVector readBlock(unsigned long length) override {
+    // The length is unsigned: a parser's underflowed subtraction asks for
+    // nearly 2^64 bytes, which must clamp to the rest of the file, not wrap.
     const std::int64_t left = std::max<std::int64_t>(0, size_ - position_);
-    const std::int64_t want = std::min<std::int64_t>(length, left);
+    const std::int64_t want =
+        length > static_cast<std::uint64_t>(left) ? left : static_cast<std::int64_t>(length);
     if (want == 0 || want > kMaxAudioTagBlock || taken_ + want > kMaxAudioTagReadPerFile) return {};
     if (!large_ && taken_ + want > kLargeRead) {
       LargeReaders().Take();
