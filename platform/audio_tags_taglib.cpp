@@ -6,15 +6,16 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
-#include <taglib/wavfile.h>
 #include <taglib/mpegfile.h>
 #include <taglib/mpegheader.h>
 #include <taglib/mpegproperties.h>
 #include <taglib/tag.h>
 #include <taglib/tiostream.h>
+#include <taglib/wavfile.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -78,7 +79,8 @@ class BoundedStream final : public TagLib::IOStream {
 
   TagLib::ByteVector readBlock(unsigned long length) override {
     // The length is unsigned: a parser's underflowed subtraction asks for
-    // nearly 2^64 bytes, which must clamp to the rest of the file, not wrap.
+    // nearly all of its range, which must clamp to the rest of the file, not
+    // wrap to a negative size.
     const std::int64_t left = std::max<std::int64_t>(0, size_ - position_);
     const std::int64_t want =
         length > static_cast<std::uint64_t>(left) ? left : static_cast<std::int64_t>(length);
