@@ -105,6 +105,23 @@ TEST(IndexFolderTest, ProgressShowsFoldersByPathAndFilesByName) {
                            "solo.mp3", "gig.mp3", "swing.mp3"}));
 }
 
+// Each folder whose listing the walk takes is told as it is taken (the
+// walk may wait long for a large one): the root, then the subfolders in walk
+// order; a link back up is listed but never read.
+TEST(IndexFolderTest, EachFolderWhoseListingTheWalkTakesIsTold) {
+  FakeFileSystem fs;
+  AddMusic(fs);
+  fs.AddFolderLink("/music/Rock/Back", "/music");
+  for (unsigned threads : {0u, 3u}) {
+    SCOPED_TRACE(threads);
+    WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", threads);
+    EXPECT_EQ(walk.host.read_folders,
+              Native(Strings{"/music/", "/music/Rock/", "/music/Rock/Live/", "/music/Jazz/"}));
+    WalkResult top = RunWalk(fs, IndexMode::kFoldersOnly, false, "", threads);
+    EXPECT_EQ(top.host.read_folders, Native(Strings{"/music/"}));
+  }
+}
+
 TEST(IndexFolderTest, EmptyFoldersAndZeroLengths) {
   FakeFileSystem fs;
   fs.AddFolder("/empty");
@@ -291,6 +308,46 @@ TEST(IndexFolderTest, FolderReachedThroughLinksIsEnteredOnce) {
     EXPECT_EQ(walk.entries, Native(Strings{"lib/a/x.mp3", "one/a/x.mp3"})) << threads;
     EXPECT_EQ(walk.folders, 7) << "lib one two, a twice, loop twice";
     EXPECT_TRUE(walk.host.messages.empty());
+  }
+}
+
+// A link that leads elsewhere by the time the walk reads it, after its
+// folder's listing found where it led, has changed under the walk: it is
+// reported as a folder that cannot be read, and nothing behind it is listed.
+TEST(IndexFolderTest, ALinkRepointedAfterItsListingIsNotEntered) {
+  // Points the link elsewhere as soon as the listing of its folder has
+  // given it.
+  struct Repointing : EntrySink {
+    explicit Repointing(FakeFileSystem& fs) : fs(fs) {}
+    void Entry(const ListedEntry& entry) override {
+      const std::string path = std::string(entry.prefix) + std::string(entry.name);
+      if (path == "link") fs.AddFolderLink("/r/link", "/r/far");
+      entries.push_back(path);
+    }
+    FakeFileSystem& fs;
+    Strings entries;
+  };
+  for (unsigned threads : {0u, 3u}) {
+    FakeFileSystem fs;
+    fs.AddFolder("/r/near/in");
+    fs.AddFolder("/r/far/out");
+    fs.AddFolderLink("/r/link", "/r/near");
+    RunInputs inputs;
+    inputs.mode = IndexMode::kFoldersOnly;
+    inputs.recursive = true;
+    RunOptions options = MakeRunOptions(inputs);
+    options.read_ahead_threads = threads;
+    IndexState state;
+    TestHost host;
+    Repointing sink(fs);
+    IndexFolder(Native("/r/"), state, options, {}, fs, host, sink);
+    EXPECT_EQ(sink.entries, Native(Strings{"near", "far", "link", "near/in", "far/out"}))
+        << threads;
+    EXPECT_EQ(host.failed_folders, Native(Strings{"/r/link/"})) << threads;
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].text.find(ErrorFromCode(platform::kErrorFolderChanged).description),
+              std::string::npos)
+        << host.messages[0].text;
   }
 }
 

@@ -53,6 +53,7 @@ struct ReadAhead::Job {
   std::shared_ptr<const Lineage> up;  // the folders it lies in
   bool through_link = false;          // read only when taken: the walk decides
   platform::DirId target;             // where the link leads
+  bool reparse_point = false;         // as the parent's listing saw it
   bool counted = false;               // read by a worker: held in done_reads_ until taken
   std::size_t names = 0;
   // The read and the jobs of its subfolders, once published (kept apart, so
@@ -159,6 +160,13 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job, std::unique
     platform::ReadHints hints;
     hints.parent = job->parent.get();
     hints.name_at = job->name_at;
+    if (job->up) {
+      hints.subfolder = true;
+      hints.parent_self = job->up->self;
+      hints.through_link = job->through_link;
+      hints.target = job->target;
+      hints.reparse_point = job->reparse_point;
+    }
     hints.keep_anchor = recursive_;
     hints.reuse = &listing->read;
     listing->read = fs_.ReadSubfolder(job->dir, hints, mask_, stop_);
@@ -190,6 +198,7 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job, std::unique
         child->up = lineage;
         child->through_link = name.through_link;
         child->target = name.target;
+        child->reparse_point = name.reparse_point;
         listing->children.push_back(std::move(child));
       }
     }

@@ -20,8 +20,21 @@ struct Error {
 inline constexpr int kErrorOverflow = 1000006;        // a counter passed its limit
 inline constexpr int kErrorOutOfMemory = 1000007;     // growing a list failed
 inline constexpr int kErrorNotRegularFile = 1000008;  // a FIFO, device, socket or folder
+// A subfolder is no longer what its parent's listing saw (its name now leads
+// elsewhere): it is not read.
+inline constexpr int kErrorFolderChanged = 1000009;
 
 // The error for a platform code, with its Russian description.
 Error ErrorFromCode(int code);
+
+// The platform's code of the last failed call of this thread (errno on POSIX,
+// GetLastError on Windows), for a failure reported through a library that
+// keeps no code of its own, such as a stream. Clear it before the call.
+int LastErrorCode();
+void ClearLastErrorCode();
+
+// True for a write that failed because nothing reads the other end any more
+// (a pipe whose reader closed it).
+bool IsReaderGone(int code);
 
 }  // namespace vellorin::platform

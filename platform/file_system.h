@@ -44,6 +44,9 @@ struct ListedName {
   bool through_link = false;
   int error = 0;  // when kind is kUnknown: the attribute query's code (ErrorFromCode)
   DirId target{};
+  // A directory that is a reparse point (a junction or symbolic link), which
+  // the walk enters as the folder it leads to (Windows only).
+  bool reparse_point = false;
 };
 
 // A name of the file pass with its length query's result.
@@ -96,14 +99,28 @@ struct FolderRead {
   }
 };
 
-// What a read of a folder may use to be faster; the read is the same
-// without them.
+// What a read of a folder may use to be faster (the read is the same
+// without them), and what a subfolder must still be when it is read.
 struct ReadHints {
   // The anchor of the folder the read one lies in, where the platform can
   // open it relative to that, and where the read folder's own name starts
   // in its path.
   const FolderAnchor* parent = nullptr;
   std::size_t name_at = 0;
+  // For a subfolder (the root is read wherever its path leads), what the
+  // listing of the folder it lies in saw: a plain folder lying in the
+  // folder parent_self, or, through_link, a link to the folder target. The
+  // read holds the folder it opens to that, not to whatever the name leads
+  // to by then: a folder that is something else (the name swapped
+  // meanwhile) is not listed, and the read fails with kErrorFolderChanged.
+  // On Windows, where folders are read by their paths, only the folder
+  // itself is held so: one that is no folder any more, or a reparse point
+  // where the listing saw none (reparse_point), is refused.
+  bool subfolder = false;
+  bool through_link = false;
+  bool reparse_point = false;
+  DirId parent_self{};
+  DirId target{};
   // An anchor of the read folder is wanted for its subfolders: the read
   // carries one only where it has any, and while the platform holds few
   // enough open.
@@ -166,11 +183,17 @@ class FileSystem {
     return ReadFolder(dir, mask, std::stop_token());
   }
 
-  // The same read of dir, helped by hints (see ReadHints). By default
-  // dir is read by its path and the hints are passed over.
-  virtual FolderRead ReadSubfolder(const std::string& dir, const ReadHints& /*hints*/,
+  // The same read of dir, helped and held by hints (see ReadHints). By
+  // default dir is read by its path, and only the identity of a folder
+  // reached through a link is held to the listing's (after reading).
+  virtual FolderRead ReadSubfolder(const std::string& dir, const ReadHints& hints,
                                    const MaskList* mask, const std::stop_token& stop) {
-    return ReadFolder(dir, mask, stop);
+    FolderRead read = ReadFolder(dir, mask, stop);
+    if (hints.subfolder && hints.through_link && read.error.ok() && read.self != hints.target) {
+      read = FolderRead{};
+      read.error = ErrorFromCode(kErrorFolderChanged);
+    }
+    return read;
   }
 
   // The identities of the folders dir lies in, dir itself included: each
@@ -199,6 +222,11 @@ class FileSystem {
   // A scratch file in folder (which ends in the separator). On failure
   // returns null and sets *error. See also OpenScratchWherever.
   virtual std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) = 0;
+
+  // The longest name a file in folder (which ends in the separator) may
+  // have, in the units of NameLength (file_name_length.h); 255 where the
+  // system does not say. Never fails.
+  virtual std::size_t NameLimit(const std::string& folder) = 0;
 };
 
 // The platform's real file system.

@@ -16,6 +16,7 @@
 
 #include "platform/codeset_posix.h"
 #include "platform/encoding.h"
+#include "platform/file_name_length.h"
 #include "platform/file_system.h"
 #include "platform/mask.h"
 #include "platform/name_order.h"
@@ -204,16 +205,21 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override {
     return OpenPosixScratch(folder, error);
   }
+  std::size_t NameLimit(const std::string& folder) override {
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? std::size_t(limit) : kDefaultNameLimit;
+  }
 };
 
 // How a folder is opened to be listed.
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// Opens a folder for reading. A path too long for one system call is opened
-// a piece at a time, each piece relative to the folder before it, so depth
-// has no limit but the file system's.
-int OpenFolder(const std::string& dir) {
-  if (dir.size() < PATH_MAX) return open(dir.c_str(), kListFlags);
+// Opens a folder for reading, the last name of dir with last_flags
+// (kListFlags, or with O_NOFOLLOW too). A path too long for one system call
+// is opened a piece at a time, each piece relative to the folder before it,
+// so depth has no limit but the file system's.
+int OpenFolder(const std::string& dir, int last_flags = kListFlags) {
+  if (dir.size() < PATH_MAX) return open(dir.c_str(), last_flags);
   int fd = AT_FDCWD;
   std::size_t start = 0;
   while (start < dir.size()) {
@@ -230,7 +236,7 @@ int OpenFolder(const std::string& dir) {
       end = slash + 1;
     }
     const std::string piece = dir.substr(start, end - start);
-    const int next = openat(fd, piece.c_str(), kListFlags);
+    const int next = openat(fd, piece.c_str(), end == dir.size() ? last_flags : kListFlags);
     const int error = errno;
     if (fd != AT_FDCWD) close(fd);
     if (next < 0) {
@@ -353,12 +359,41 @@ void PutInOrder(const std::vector<RawEntry>& entries, std::size_t matched, Folde
 }
 
 // Opens dir, relative to the parent's anchor when there is one: the rest
-// of dir from name_at is the folder's own name and its separator, which
-// follows a link as the whole path would.
+// of dir from name_at is the folder's own name and its separator. A
+// subfolder the parent's listing saw as a plain folder is opened without
+// following a link at its name; its name then goes without the separator,
+// after which a link is followed whatever the flags.
 int OpenSubfolder(const std::string& dir, const ReadHints& hints) {
-  if (!hints.parent) return OpenFolder(dir);
-  return openat(static_cast<const PosixAnchor*>(hints.parent)->fd(), dir.c_str() + hints.name_at,
-                kListFlags);
+  const bool plain = hints.subfolder && !hints.through_link;
+  if (!hints.parent && !plain) return OpenFolder(dir);
+  const int flags = plain ? kListFlags | O_NOFOLLOW : kListFlags;
+  thread_local std::string path;
+  if (!hints.parent) {
+    path.assign(dir, 0, dir.size() - 1);
+    return OpenFolder(path, flags);
+  }
+  path.assign(dir, hints.name_at, dir.size() - 1 - hints.name_at);
+  return openat(static_cast<const PosixAnchor*>(hints.parent)->fd(), path.c_str(), flags);
+}
+
+// The code of a failed open of dir: a subfolder that is no folder any more,
+// or now a link where the listing saw a plain folder, has changed.
+int OpenFailure(int error, const ReadHints& hints) {
+  return hints.subfolder && (error == ELOOP || error == ENOTDIR) ? kErrorFolderChanged : error;
+}
+
+// Whether the open folder fd is the one the parent's listing saw (see
+// ReadHints): through a link, the folder the link led to; else a plain
+// folder that lies in the parent. Opened relative to the parent's anchor,
+// its own name not followed, it is one; opened by its path, any name on the
+// way may have been swapped since, so it is one only when its ".." is the
+// parent.
+bool IsAsListed(int fd, const struct stat& st, const ReadHints& hints) {
+  if (!hints.subfolder) return true;
+  if (hints.through_link) return IdOf(st) == hints.target;
+  if (hints.parent) return true;
+  struct stat up;
+  return fstatat(fd, "..", &up, 0) == 0 && IdOf(up) == hints.parent_self;
 }
 
 bool HasSubfolders(const FolderRead& read) {
@@ -384,13 +419,17 @@ FolderRead PosixFileSystem::ReadSubfolder(const std::string& dir, const ReadHint
   FolderRead read = EmptyRead(hints.reuse);
   const int fd = OpenSubfolder(dir, hints);
   if (fd < 0) {
-    read.error = ErrorFromCode(errno);
+    read.error = ErrorFromCode(OpenFailure(errno, hints));
     return read;
   }
   FdCloser closer(fd);
   struct stat st;
   if (fstat(fd, &st) != 0) {
     read.error = ErrorFromCode(errno);
+    return read;
+  }
+  if (!IsAsListed(fd, st, hints)) {
+    read.error = ErrorFromCode(kErrorFolderChanged);
     return read;
   }
   read.self = IdOf(st);

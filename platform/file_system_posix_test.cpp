@@ -190,6 +190,62 @@ TEST_F(RealFolderTest, SubfoldersAreReadThroughTheirParentsAnchor) {
   EXPECT_EQ(by_path.error.number, ENOENT);
 }
 
+// A subfolder is read only as the listing of its parent saw it, relative to
+// the parent's anchor and by its path: a plain folder that lies in that
+// parent, or through a link the folder the link led to. A name now
+// something else, or a path through a folder now a link elsewhere, is a
+// folder that changed: nothing of it is listed.
+TEST_F(RealFolderTest, ASubfolderIsReadOnlyAsItsParentsListingSawIt) {
+  ASSERT_EQ(mkdir(tree_.Path("Other").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tree_.Path("Other/Sub").c_str(), 0755), 0);
+  tree_.Write("Other/Sub/far.mp3", "1");
+  ASSERT_EQ(symlink("Other", tree_.Path("via").c_str()), 0);
+  const DirId root = IdOfPath(tree_.root());
+  const DirId sub = IdOfPath(tree_.Path("Sub"));
+  const DirId git = IdOfPath(tree_.Path(".git"));
+  const DirId other = IdOfPath(tree_.Path("Other"));
+  struct Case {
+    std::string dir;
+    bool through_link;
+    DirId seen;  // the parent it lay in, or the folder the link led to
+    bool changed;
+    bool by_path_only;
+  };
+  const Case cases[] = {
+      {"Sub/", false, root, false, false},      // still the plain folder
+      {"dirlink/", false, root, true, false},   // a plain folder swapped for a link
+      {"b.mp3/", false, root, true, false},     // ... for a file
+      {"dirlink/", true, sub, false, false},    // the link leads where it led
+      {"dirlink/", true, git, true, false},     // ... elsewhere now
+      {"via/Sub/", false, other, false, true},  // a link on the way, as listed
+      {"via/Sub/", false, root, true, true},    // ... swapped in since
+  };
+  FileSystem& fs = RealFileSystem();
+  const FolderRead parent = fs.ReadSubfolder(tree_.root(), {.keep_anchor = true}, nullptr, {});
+  ASSERT_TRUE(parent.anchor);
+  for (const Case& c : cases) {
+    for (const bool by_path : {false, true}) {
+      if (c.by_path_only && !by_path) continue;
+      ReadHints hints{.subfolder = true, .through_link = c.through_link};
+      if (!by_path) {
+        hints.parent = parent.anchor.get();
+        hints.name_at = tree_.root().size();
+      }
+      (c.through_link ? hints.target : hints.parent_self) = c.seen;
+      const FolderRead read = fs.ReadSubfolder(tree_.Path(c.dir), hints, nullptr, {});
+      const std::string label = c.dir + (by_path ? " by path" : " anchored");
+      if (c.changed) {
+        EXPECT_EQ(read.error.number, kErrorFolderChanged) << label << read.error.description;
+        EXPECT_TRUE(read.names.empty()) << label;
+      } else {
+        ASSERT_FALSE(read.error) << label << read.error.description;
+        EXPECT_EQ(read.self, IdOfPath(tree_.Path(c.dir))) << label;
+      }
+    }
+  }
+  EXPECT_EQ(ErrorFromCode(kErrorFolderChanged).description, "Папка изменилась во время обхода");
+}
+
 // Anchors are held only up to a bound well below the open-file limit: past
 // it a read keeps none and is the same otherwise, and once anchors are let
 // go there are more to be had.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/file_name_length.h"
 #include "platform/file_system_win.h"
 #include "platform/in_place_rewrite.h"
 #include "platform/mask.h"
@@ -67,6 +68,11 @@ HANDLE OpenForQuery(const std::wstring& path) {
                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+DirId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return DirId{info.dwVolumeSerialNumber,
+               (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 bool QueryId(const std::wstring& path, DirId* id, Error* error) {
   Handle h(OpenForQuery(path));
   BY_HANDLE_FILE_INFORMATION info{};
@@ -74,8 +80,7 @@ bool QueryId(const std::wstring& path, DirId* id, Error* error) {
     *error = LastError();
     return false;
   }
-  id->device = info.dwVolumeSerialNumber;
-  id->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  *id = IdOf(info);
   return true;
 }
 
@@ -393,12 +398,50 @@ std::unique_ptr<ScratchFile> OpenWindowsScratch(const std::string& folder, Error
   return nullptr;
 }
 
+// Opens a folder to hold while it is listed: for its attributes and
+// identity, and, sharing no deletion, so that it is not renamed or removed
+// meanwhile. With as_listed, a reparse point is opened itself, not the
+// folder it leads to.
+HANDLE OpenHeldFolder(const std::wstring& folder, bool as_listed) {
+  return CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | (as_listed ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                     nullptr);
+}
+
+// Whether the held folder is what its parent's listing saw (see ReadHints).
+bool IsAsListed(const BY_HANDLE_FILE_INFORMATION& info, const ReadHints& hints) {
+  if (!hints.subfolder) return true;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  return hints.reparse_point || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 class WindowsFileSystem : public FileSystem {
  public:
   FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
-                        const std::stop_token&) override {
+                        const std::stop_token& stop) override {
+    return ReadSubfolder(dir, ReadHints{}, mask, stop);
+  }
+
+  FolderRead ReadSubfolder(const std::string& dir, const ReadHints& hints, const MaskList* mask,
+                           const std::stop_token&) override {
     FolderRead read;
     const std::wstring folder = ToWinPath(dir);
+    const bool as_listed = hints.subfolder && !hints.reparse_point;
+    const Handle held(OpenHeldFolder(folder, as_listed));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!held.ok() || !GetFileInformationByHandle(held.get(), &info)) {
+      // Reported as the system's listing reports such a folder.
+      const Error error = LastError();
+      read.error = List(folder + L"*", [](const WIN32_FIND_DATAW&) {});
+      if (!read.error) read.error = error;
+      return read;
+    }
+    if (!IsAsListed(info, hints)) {
+      read.error = ErrorFromCode(kErrorFolderChanged);
+      return read;
+    }
+    read.self = IdOf(info);
     // Folder pass: directories and hidden entries; the directory bit comes
     // from a query of each name, whose failure the walker judges.
     read.error = List(folder + L"*", [&](const WIN32_FIND_DATAW& data) {
@@ -410,14 +453,15 @@ class WindowsFileSystem : public FileSystem {
       const DWORD attributes = GetFileAttributesW((folder + data.cFileName).c_str());
       if (attributes == INVALID_FILE_ATTRIBUTES) {
         entry.error = LastError().number;
+      } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        entry.kind = EntryKind::kDirectory;
+        entry.reparse_point = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
       } else {
-        entry.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory
-                                                             : EntryKind::kNotDirectory;
+        entry.kind = EntryKind::kNotDirectory;
       }
       read.names.push_back(std::move(entry));
     });
     if (read.error) return read;
-    if (!QueryId(folder, &read.self, &read.error)) return read;
     if (mask != nullptr) {
       for (const std::string& text : mask->texts()) ReadFiles(folder, text, read);
       if (mask->texts().size() > 1) KeepListingOrder(read);
@@ -467,6 +511,17 @@ class WindowsFileSystem : public FileSystem {
 
   std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override {
     return OpenWindowsScratch(folder, error);
+  }
+
+  // The volume's own limit, in UTF-16 units as NameLength counts.
+  std::size_t NameLimit(const std::string& folder) override {
+    std::wstring root(MAX_PATH + 1, L'\0');
+    DWORD limit = 0;
+    if (!GetVolumePathNameW(ToWinPath(folder).c_str(), root.data(), DWORD(root.size())) ||
+        !GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &limit, nullptr, nullptr, 0) ||
+        limit == 0)
+      return kDefaultNameLimit;
+    return limit;
   }
 
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override {

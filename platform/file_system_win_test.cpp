@@ -278,6 +278,54 @@ TEST_F(WinFolder, FolderIdentityIsTheSameFolderWhateverTheSpelling) {
   EXPECT_TRUE(attributes.directory);
 }
 
+// A subfolder is read only as the listing of its parent saw it: its
+// identity is that of the folder listed, and a name that is no folder any
+// more is not listed.
+TEST_F(WinFolder, ASubfolderIsReadOnlyAsItsParentsListingSawIt) {
+  MakeDir("plain");
+  MakeFile("plain\\in.mp3");
+  MakeFile("file");
+  const ReadHints plain{.subfolder = true};
+  const MaskList mask("*.mp3");
+  const FolderRead read = fs_.ReadSubfolder(Path("plain\\"), plain, &mask, {});
+  ASSERT_TRUE(read.error.ok()) << read.error.description;
+  EXPECT_EQ(read.self, fs_.ReadFolder(Path("plain\\"), nullptr).self);
+  EXPECT_EQ(FilePassNames(read), Names{"in.mp3"});
+  const FolderRead file = fs_.ReadSubfolder(Path("file\\"), plain, nullptr, {});
+  EXPECT_FALSE(file.error.ok());
+  EXPECT_TRUE(file.names.empty());
+}
+
+// A reparse point is read where it leads only where the listing showed it
+// as one; where it showed a plain folder, the folder has changed.
+TEST_F(WinFolder, AReparsePointIsFollowedOnlyWhereTheListingShowedOne) {
+  MakeDir("plain");
+  const ReadHints plain{.subfolder = true};
+  const std::wstring link = ToWinPath(Path("link"));
+  CreateSymbolicLinkW(link.c_str(), ToWinPath(Path("plain")).c_str(),
+                      SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD attributes = GetFileAttributesW(link.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    // Wine, for one, makes none, and opens the folder a link leads to even
+    // when asked for the link itself.
+    GTEST_SKIP() << "the system makes no symbolic link to a folder for this user";
+  }
+  const FolderRead root = fs_.ReadFolder(root_, nullptr);
+  const auto listed = std::find_if(root.names.begin(), root.names.end(), [&](const ListedName& n) {
+    return root.Name(n.name) == "link";
+  });
+  ASSERT_NE(listed, root.names.end());
+  EXPECT_EQ(listed->kind, EntryKind::kDirectory);
+  EXPECT_TRUE(listed->reparse_point);
+  EXPECT_EQ(fs_.ReadSubfolder(Path("link\\"), plain, nullptr, {}).error.number,
+            kErrorFolderChanged);
+  const FolderRead through =
+      fs_.ReadSubfolder(Path("link\\"), {.subfolder = true, .reparse_point = true}, nullptr, {});
+  ASSERT_TRUE(through.error.ok()) << through.error.description;
+  EXPECT_EQ(through.self, fs_.ReadFolder(Path("plain\\"), nullptr).self);
+  RemoveDirectoryW(link.c_str());
+}
+
 // The folders a folder lies in are known by identity, from the drive down,
 // and a sibling is not among them.
 TEST_F(WinFolder, EnclosingFoldersRunFromTheDriveDown) {

@@ -109,6 +109,10 @@ INT_PTR Win32View::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // temporary.
       if (wparam) events_.OnClose();
       return Result(0);
+    case WM_NOTIFY:
+      if (reinterpret_cast<const NMHDR*>(lparam)->code != TTN_GETDISPINFOW) return FALSE;
+      OnTipText(*reinterpret_cast<NMTTDISPINFOW*>(lparam));
+      return Result(0);
     case kTaskMessage:
       RunTasks();
       return TRUE;
