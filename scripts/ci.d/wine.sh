@@ -65,7 +65,9 @@ fi
 # The program's users run a Russian Windows: ANSI code page 1251, Russian
 # regional settings. Wine takes both from the locale.
 export LC_ALL=ru_RU.UTF-8
-locale -a 2>/dev/null | grep -qx 'ru_RU\.utf8' ||
+# grep reads the whole list: one that stopped at the match would end locale
+# with SIGPIPE, which pipefail takes for a failure.
+locale -a 2>/dev/null | grep -x 'ru_RU\.utf8' >/dev/null ||
   { echo "wine.sh: the locale ru_RU.UTF-8 is not generated (Debian's locales-all has it)" >&2; exit 1; }
 export WINEDEBUG=-all
 export WINEPREFIX=$root/build-win64/wine-prefix
