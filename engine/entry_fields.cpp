@@ -1,5 +1,6 @@
 #include "engine/entry_fields.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -11,14 +12,6 @@
 namespace vellorin::engine {
 
 namespace {
-
-struct Named {
-  std::string_view name;
-  Field field;
-};
-constexpr Named kFields[] = {{"name", Field::kName}, {"dir", Field::kDir},   {"ext", Field::kExt},
-                             {"path", Field::kPath}, {"size", Field::kSize}, {"date", Field::kDate},
-                             {"time", Field::kTime}};
 
 struct NamedFilter {
   std::string_view name;
@@ -87,42 +80,53 @@ const platform::LocalTime& EntryLocalTime(const ListedEntry& entry, const ParamC
   return buffers.local;
 }
 
-// Appends the field's value, native bytes (the date and time are ASCII).
-void AppendValue(std::string& out, Field field, const ListedEntry& entry, const ParamContext& ctx,
-                 FieldBuffers& buffers) {
-  switch (field) {
-    case Field::kEntry:
-    case Field::kPath:
-      out += entry.prefix;
-      out += entry.name;
-      return;
-    case Field::kName:
-      out += entry.name;
-      return;
-    case Field::kDir:
-      out += entry.prefix.substr(0, entry.prefix.empty() ? 0 : entry.prefix.size() - 1);
-      return;
-    case Field::kExt:
-      out += Extension(entry.name);
-      return;
-    case Field::kSize:
-      if (!entry.folder) {
-        char digits[24];
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, entry.size).ptr);
-      }
-      return;
-    case Field::kDate: {
-      const platform::LocalTime& t = EntryLocalTime(entry, ctx, buffers);
-      AppendGroups(out, {t.day, t.month, t.year / 100}, '.');  // the year's first two digits
-      AppendTwoDigits(out, t.year);                            // and its last two
-      return;
-    }
-    case Field::kTime: {
-      const platform::LocalTime& t = EntryLocalTime(entry, ctx, buffers);
-      AppendGroups(out, {t.hour, t.minute, t.second}, ':');
-      return;
-    }
-  }
+// The fields' values, native bytes (the date and time are ASCII).
+void AppendPath(std::string& out, const ListedEntry& entry, const ParamContext&, FieldBuffers&) {
+  out += entry.prefix;
+  out += entry.name;
+}
+
+void AppendName(std::string& out, const ListedEntry& entry, const ParamContext&, FieldBuffers&) {
+  out += entry.name;
+}
+
+void AppendDir(std::string& out, const ListedEntry& entry, const ParamContext&, FieldBuffers&) {
+  out += entry.prefix.substr(0, entry.prefix.empty() ? 0 : entry.prefix.size() - 1);
+}
+
+void AppendExt(std::string& out, const ListedEntry& entry, const ParamContext&, FieldBuffers&) {
+  out += Extension(entry.name);
+}
+
+void AppendSize(std::string& out, const ListedEntry& entry, const ParamContext&, FieldBuffers&) {
+  if (entry.folder) return;
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, entry.size).ptr);
+}
+
+void AppendDate(std::string& out, const ListedEntry& entry, const ParamContext& ctx,
+                FieldBuffers& buffers) {
+  const platform::LocalTime& t = EntryLocalTime(entry, ctx, buffers);
+  AppendGroups(out, {t.day, t.month, t.year / 100}, '.');  // the year's first two digits
+  AppendTwoDigits(out, t.year);                            // and its last two
+}
+
+void AppendTime(std::string& out, const ListedEntry& entry, const ParamContext& ctx,
+                FieldBuffers& buffers) {
+  const platform::LocalTime& t = EntryLocalTime(entry, ctx, buffers);
+  AppendGroups(out, {t.hour, t.minute, t.second}, ':');
+}
+
+// Every field a template can name.
+constexpr FieldSpec kFields[] = {
+    {"name", &AppendName},       {"dir", &AppendDir},   {"ext", &AppendExt},
+    {"path", &AppendPath},       {"size", &AppendSize}, {"date", &AppendDate, true},
+    {"time", &AppendTime, true},
+};
+
+void AppendValue(std::string& out, const FieldSpec* field, const ListedEntry& entry,
+                 const ParamContext& ctx, FieldBuffers& buffers) {
+  (field ? field->append : &AppendPath)(out, entry, ctx, buffers);
 }
 
 // What each byte is written as by a filter; empty: itself.
@@ -194,6 +198,33 @@ void AppendFiltered(std::string& out, Filter filter, std::string_view value) {
 
 }  // namespace
 
+const FieldSpec* FindField(std::string_view name) {
+  for (const FieldSpec& f : kFields) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+bool FindFilter(std::string_view name, Filter* filter) {
+  for (const NamedFilter& f : kFilters) {
+    if (f.name == name) {
+      *filter = f.filter;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t LongestFieldCode() {
+  static const std::size_t longest = [] {
+    std::size_t name = 0, filter = 0;
+    for (const FieldSpec& f : kFields) name = std::max(name, f.name.size());
+    for (const NamedFilter& f : kFilters) filter = std::max(filter, f.name.size());
+    return name + 1 + filter;
+  }();
+  return longest;
+}
+
 std::size_t ParseField(std::string_view text, FieldUse* use) {
   if (text.substr(0, 2) != "%{") return 0;
   const std::size_t close = text.find('}', 2);
@@ -201,25 +232,13 @@ std::size_t ParseField(std::string_view text, FieldUse* use) {
   std::string_view inside = text.substr(2, close - 2);
   FieldUse found;
   if (const std::size_t bar = inside.find('|'); bar != std::string_view::npos) {
-    const std::string_view filter = inside.substr(bar + 1);
+    if (!FindFilter(inside.substr(bar + 1), &found.filter)) return 0;
     inside = inside.substr(0, bar);
-    bool known = false;
-    for (const NamedFilter& f : kFilters) {
-      if (f.name == filter) {
-        found.filter = f.filter;
-        known = true;
-      }
-    }
-    if (!known) return 0;
   }
-  for (const Named& f : kFields) {
-    if (f.name == inside) {
-      found.field = f.field;
-      *use = found;
-      return close + 1;
-    }
-  }
-  return 0;
+  found.field = FindField(inside);
+  if (!found.field) return 0;
+  *use = found;
+  return close + 1;
 }
 
 bool UsesFields(std::string_view text) {
@@ -227,8 +246,7 @@ bool UsesFields(std::string_view text) {
 }
 
 bool UsesFieldTimes(std::string_view text) {
-  return ForEachField(
-      text, [](FieldUse use) { return use.field == Field::kDate || use.field == Field::kTime; });
+  return ForEachField(text, [](FieldUse use) { return use.field->reads_time; });
 }
 
 EntryLine SplitEntryLine(std::string_view text, const ParamContext& ctx) {

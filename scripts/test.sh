@@ -87,13 +87,13 @@ done
 run "build-fuzz: configure" env CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_FUZZ=ON -DVELLORIN_BUILD_GUI=OFF \
   -DVELLORIN_WITH_QT=OFF -DBUILD_TESTING=OFF
-run "build-fuzz: build" cmake --build build-fuzz -j "$jobs" --target parse_fuzz mask_fuzz
+run "build-fuzz: build" cmake --build build-fuzz -j "$jobs" --target parse_fuzz mask_fuzz template_fuzz
 fuzz() {
   mkdir -p "build-fuzz/corpus-$1"
   "build-fuzz/fuzz/$1" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
     "build-fuzz/corpus-$1" fuzz/seeds 2>&1 | tail -n 5
 }
-for fuzzer in parse_fuzz mask_fuzz; do
+for fuzzer in parse_fuzz mask_fuzz template_fuzz; do
   run "fuzzer $fuzzer" fuzz "$fuzzer"
 done
 

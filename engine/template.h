@@ -1,0 +1,96 @@
+// The index template, parsed once into lines of tokens, and every question
+// the run asks of it.
+//
+// How a line expands (the one statement of these rules):
+//  1. The line is read left to right. At each "%":
+//     - "%{name}" or "%{name|filter}", naming a field and a filter of
+//       entry_fields.h, is that field; any other "%{" is text;
+//     - otherwise the "%" and the character after it (a last "%" alone) are
+//       one code: "%1" to "%9" are parameters (parse.h), every other code
+//       ("%0", "%%", "%a", "%{") is text as written.
+//     Reading goes on after the field or the code, so a code's second
+//     character never starts another code: "%%1" is text.
+//  2. Parameters are replaced by their values, which are never read for
+//     codes again.
+//  3. Between two fields, the texts and values joined are split at each "%0"
+//     they hold: each is the entry marker, the entry's path. So "%%0" is "%"
+//     and the marker, and a marker may also come from a value ("%1" of a
+//     folder named "a%0"), or from a "%" just before a value that begins
+//     with "0".
+//  4. A line with a field or a marker is an entry line, written once for
+//     each entry (entry_fields.h); any other line is written once, as it
+//     expands.
+// The template's lines are separated by CR LF; an empty template has none.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/entry_fields.h"
+#include "engine/parse.h"
+
+namespace vellorin::engine {
+
+struct TemplateToken {
+  enum class Kind : std::uint8_t {
+    kText,       // text: literal, never holding "%0"
+    kParameter,  // text: the code, "%" and a digit from 1 to 9
+    kEntry,      // the entry marker "%0"
+    kField,      // field
+  };
+  Kind kind = Kind::kText;
+  std::string text;
+  FieldUse field;
+};
+
+// One line of the template, in the system encoding, as tokens (rule 1): no
+// two text tokens are neighbours, and no token is empty text.
+class TemplateLine {
+ public:
+  explicit TemplateLine(std::string_view system_text);
+
+  const std::vector<TemplateToken>& tokens() const { return tokens_; }
+
+  // True when the line's value depends on when it is expanded: it holds a
+  // parameter that reads the clock or the index state (%2 to %9).
+  bool ReadsRunState() const;
+
+  // True when the line holds a field (not the marker), or one that reads the
+  // entry's time.
+  bool UsesFields() const;
+  bool UsesFieldTimes() const;
+
+  // The line expanded (rules 2 and 3), split at its fields and markers.
+  EntryLine Expand(const ParamContext& ctx) const;
+
+  // The line expanded (rule 2), its fields and markers written as they are.
+  std::string ExpandText(const ParamContext& ctx) const;
+
+  // For a line that is no entry line as ctx expands it: true when it may be
+  // one after the run state changed, where a parameter that reads it follows
+  // a "%" of the expansion, or may bring a "%" itself (%8 with a group
+  // separator holding one).
+  bool MayBecomeEntryLine(const ParamContext& ctx) const;
+
+ private:
+  std::vector<TemplateToken> tokens_;
+};
+
+class Template {
+ public:
+  // utf8: the template as the user wrote it; each line is converted to the
+  // system encoding once, here.
+  explicit Template(std::string_view utf8);
+
+  const std::vector<TemplateLine>& lines() const { return lines_; }
+
+  bool UsesFields() const;
+  bool UsesFieldTimes() const;
+
+ private:
+  std::vector<TemplateLine> lines_;
+};
+
+}  // namespace vellorin::engine
