@@ -20,33 +20,6 @@ struct NamedFilter {
 constexpr NamedFilter kFilters[] = {
     {"html", Filter::kHtml}, {"csv", Filter::kCsv}, {"json", Filter::kJson}};
 
-// Calls visit(field, code length) for each known field in the order the
-// expansion meets them; stops when visit returns true and returns true then.
-template <typename Visit>
-bool ForEachField(std::string_view text, Visit&& visit) {
-  for (std::size_t percent = text.find('%'); percent != std::string_view::npos;) {
-    FieldUse use;
-    std::size_t length = ParseField(text.substr(percent), &use);
-    if (length != 0 && visit(use)) return true;
-    if (length == 0) length = 2;  // every other code is stepped over whole
-    percent = text.find('%', percent + length);
-  }
-  return false;
-}
-
-// Splits text at every "%0" into line: its pieces become texts, each "%0" a
-// slot. The last text of line is extended, so pieces around other slots
-// join up.
-void SplitAtEntry(std::string_view text, EntryLine& line) {
-  for (std::size_t at; (at = text.find("%0")) != std::string_view::npos;) {
-    line.texts.back().append(text.substr(0, at));
-    line.slots.push_back(FieldUse{});
-    line.texts.emplace_back();
-    text.remove_prefix(at + 2);
-  }
-  line.texts.back().append(text);
-}
-
 std::string_view Extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
@@ -223,56 +196,6 @@ std::size_t LongestFieldCode() {
     return name + 1 + filter;
   }();
   return longest;
-}
-
-std::size_t ParseField(std::string_view text, FieldUse* use) {
-  if (text.substr(0, 2) != "%{") return 0;
-  const std::size_t close = text.find('}', 2);
-  if (close == std::string_view::npos) return 0;
-  std::string_view inside = text.substr(2, close - 2);
-  FieldUse found;
-  if (const std::size_t bar = inside.find('|'); bar != std::string_view::npos) {
-    if (!FindFilter(inside.substr(bar + 1), &found.filter)) return 0;
-    inside = inside.substr(0, bar);
-  }
-  found.field = FindField(inside);
-  if (!found.field) return 0;
-  *use = found;
-  return close + 1;
-}
-
-bool UsesFields(std::string_view text) {
-  return ForEachField(text, [](FieldUse) { return true; });
-}
-
-bool UsesFieldTimes(std::string_view text) {
-  return ForEachField(text, [](FieldUse use) { return use.field->reads_time; });
-}
-
-EntryLine SplitEntryLine(std::string_view text, const ParamContext& ctx) {
-  EntryLine line;
-  line.texts.emplace_back();
-  std::string expanded;
-  std::size_t pos = 0;
-  for (std::size_t percent = text.find('%'); percent != std::string_view::npos;
-       percent = text.find('%', pos)) {
-    expanded.append(text, pos, percent - pos);
-    FieldUse use;
-    if (const std::size_t length = ParseField(text.substr(percent), &use)) {
-      SplitAtEntry(expanded, line);
-      expanded.clear();
-      line.slots.push_back(use);
-      line.texts.emplace_back();
-      pos = percent + length;
-      continue;
-    }
-    const std::string_view code = text.substr(percent, 2);
-    expanded += ExpandParameter(code, ctx);
-    pos = percent + code.size();
-  }
-  expanded.append(text, pos, std::string_view::npos);
-  SplitAtEntry(expanded, line);
-  return line;
 }
 
 void AppendEntry(std::string& out, const EntryLine& line, const ListedEntry& entry,

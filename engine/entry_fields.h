@@ -1,7 +1,7 @@
-// The values of an entry on the template's entry lines: "%0" and the fields
-// "%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}", "%{time}",
-// each optionally followed by a filter, "%{name|html}", "|csv" or "|json".
-// An unknown field name, or a "%{" without its "}", stays as written.
+// The values of an entry on the template's entry lines (template.h says how
+// a line is read): the entry marker "%0" and the fields "%{name}", "%{dir}",
+// "%{ext}", "%{path}", "%{size}", "%{date}", "%{time}", each optionally
+// followed by a filter, "%{name|html}", "|csv" or "|json".
 #pragma once
 
 #include <cstdint>
@@ -66,21 +66,6 @@ struct EntryLine {
 
   bool IsEntryLine() const { return !slots.empty(); }
 };
-
-// The field written at text[0] (which starts with "%{"), and the length of
-// its code; 0 when it is no known field.
-std::size_t ParseField(std::string_view text, FieldUse* use);
-
-// True when text holds a field (not "%0"), or a date or time field, found as
-// the expansion meets them.
-bool UsesFields(std::string_view text);
-bool UsesFieldTimes(std::string_view text);
-
-// Expands text (system encoding) as ExpandParameters does, in the same
-// single pass, and makes each field a slot; then each "%0" of the expanded
-// texts becomes a slot as well, so a line without fields splits at its
-// "%0"s exactly as before fields existed.
-EntryLine SplitEntryLine(std::string_view text, const ParamContext& ctx);
 
 // Appends the line for one entry and CR LF. Values are converted from native
 // bytes to the system encoding.

@@ -57,38 +57,6 @@ std::string ExpandParameter(std::string_view code, const ParamContext& ctx) {
   }
 }
 
-std::string& ExpandParameters(std::string& text, const ParamContext& ctx) {
-  std::size_t percent = text.find('%');
-  if (percent == std::string::npos) return text;
-  // Built into a new text rather than replaced in place, so that a long
-  // template with many parameters stays linear.
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (percent != std::string::npos) {
-    out.append(text, pos, percent - pos);
-    const std::string_view code = std::string_view(text).substr(percent, 2);
-    out += ExpandParameter(code, ctx);
-    // The inserted value is never scanned again.
-    pos = percent + code.size();
-    percent = text.find('%', pos);
-  }
-  out.append(text, pos, std::string::npos);
-  text = std::move(out);
-  return text;
-}
-
-bool ReadsRunState(std::string_view text) {
-  // The same steps as ExpandParameters: every code is stepped over whole.
-  for (std::size_t percent = text.find('%'); percent != std::string_view::npos;
-       percent = text.find('%', percent + 2)) {
-    if (percent + 1 < text.size() && text[percent + 1] >= '2' && text[percent + 1] <= '9') {
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string& ReplaceBadChars(std::string& text, const std::string& replacement) {
   // One pass per character, in this order: each pass works on the output of
   // the one before.

@@ -176,4 +176,9 @@ bool Template::UsesFieldTimes() const {
                      [](const TemplateLine& l) { return l.UsesFieldTimes(); });
 }
 
+std::string& ExpandParameters(std::string& text, const ParamContext& ctx) {
+  text = TemplateLine(text).ExpandText(ctx);
+  return text;
+}
+
 }  // namespace vellorin::engine

@@ -93,4 +93,9 @@ class Template {
   std::vector<TemplateLine> lines_;
 };
 
+// Expands text (system encoding) as a template line without its fields
+// (TemplateLine::ExpandText): the index file's name. text is overwritten with
+// the result, which is also returned.
+std::string& ExpandParameters(std::string& text, const ParamContext& ctx);
+
 }  // namespace vellorin::engine
