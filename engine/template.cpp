@@ -12,8 +12,9 @@ using Kind = TemplateToken::Kind;
 
 constexpr std::string_view kMarker = "%0";
 
-bool IsStateParameter(const TemplateToken& token) {
-  return token.kind == Kind::kParameter && token.text[1] >= '2' && token.text[1] <= '9';
+bool IsStateParameter(std::string_view text, const TemplateToken& token) {
+  return token.kind == Kind::kParameter && text[token.begin + 1] >= '2' &&
+         text[token.begin + 1] <= '9';
 }
 
 // The length of the field code at the start of text, 0 when there is none.
@@ -36,14 +37,15 @@ std::size_t ReadField(std::string_view text, FieldUse* use) {
   return close + 3;
 }
 
-// Adds text to tokens, each "%0" it holds as a marker of its own.
-void AddText(std::vector<TemplateToken>& tokens, std::string_view text) {
-  for (std::size_t at; (at = text.find(kMarker)) != std::string_view::npos;) {
-    if (at != 0) tokens.push_back({Kind::kText, std::string(text.substr(0, at)), {}});
-    tokens.push_back({Kind::kEntry, std::string(kMarker), {}});
-    text.remove_prefix(at + kMarker.size());
+// Adds text[begin, end) to tokens, each "%0" it holds as a marker of its own.
+void AddText(std::vector<TemplateToken>& tokens, std::string_view text, std::size_t begin,
+             std::size_t end) {
+  for (std::size_t at; (at = text.substr(0, end).find(kMarker, begin)) != std::string_view::npos;) {
+    if (at != begin) tokens.push_back({Kind::kText, begin, at - begin, {}});
+    tokens.push_back({Kind::kEntry, at, kMarker.size(), {}});
+    begin = at + kMarker.size();
   }
-  if (!text.empty()) tokens.push_back({Kind::kText, std::string(text), {}});
+  if (begin != end) tokens.push_back({Kind::kText, begin, end - begin, {}});
 }
 
 // Appends piece to the text after the last slot of line, each "%0" the two
@@ -67,36 +69,31 @@ void Join(EntryLine& line, std::string_view piece) {
 
 }  // namespace
 
-TemplateLine::TemplateLine(std::string_view text) {
-  std::string run;  // the text since the last token that is not text
+TemplateLine::TemplateLine(std::string_view text) : text_(text) {
+  std::size_t run = 0;  // where the text since the last token that is not text begins
   std::size_t pos = 0;
   for (std::size_t percent = text.find('%'); percent != std::string_view::npos;
        percent = text.find('%', pos)) {
-    run.append(text, pos, percent - pos);
     FieldUse use;
-    if (const std::size_t length = ReadField(text.substr(percent), &use)) {
-      AddText(tokens_, run);
-      run.clear();
-      tokens_.push_back({Kind::kField, std::string(text.substr(percent, length)), use});
-      pos = percent + length;
-      continue;
+    std::size_t length = ReadField(text.substr(percent), &use);
+    Kind kind = Kind::kField;
+    if (length == 0) {
+      length = std::min<std::size_t>(2, text.size() - percent);
+      const bool parameter = length == 2 && text[percent + 1] >= '1' && text[percent + 1] <= '9';
+      kind = parameter ? Kind::kParameter : Kind::kText;
     }
-    const std::string_view code = text.substr(percent, 2);
-    if (code.size() == 2 && code[1] >= '1' && code[1] <= '9') {
-      AddText(tokens_, run);
-      run.clear();
-      tokens_.push_back({Kind::kParameter, std::string(code), {}});
-    } else {
-      run += code;
-    }
-    pos = percent + code.size();
+    pos = percent + length;
+    if (kind == Kind::kText) continue;  // the code joins the run of text
+    AddText(tokens_, text, run, percent);
+    tokens_.push_back({kind, percent, length, use});
+    run = pos;
   }
-  run.append(text, pos);
-  AddText(tokens_, run);
+  AddText(tokens_, text, run, text.size());
 }
 
 bool TemplateLine::ReadsRunState() const {
-  return std::any_of(tokens_.begin(), tokens_.end(), IsStateParameter);
+  return std::any_of(tokens_.begin(), tokens_.end(),
+                     [this](const TemplateToken& t) { return IsStateParameter(text_, t); });
 }
 
 bool TemplateLine::UsesFields() const {
@@ -116,10 +113,10 @@ EntryLine TemplateLine::Expand(const ParamContext& ctx) const {
   for (const TemplateToken& token : tokens_) {
     switch (token.kind) {
       case Kind::kText:
-        Join(line, token.text);
+        Join(line, Text(token));
         break;
       case Kind::kParameter:
-        Join(line, ExpandParameter(token.text, ctx));
+        Join(line, ExpandParameter(Text(token), ctx));
         break;
       case Kind::kEntry:
       case Kind::kField:
@@ -134,7 +131,11 @@ EntryLine TemplateLine::Expand(const ParamContext& ctx) const {
 std::string TemplateLine::ExpandText(const ParamContext& ctx) const {
   std::string out;
   for (const TemplateToken& token : tokens_) {
-    out += token.kind == Kind::kParameter ? ExpandParameter(token.text, ctx) : token.text;
+    if (token.kind == Kind::kParameter) {
+      out += ExpandParameter(Text(token), ctx);
+    } else {
+      out += Text(token);
+    }
   }
   return out;
 }
@@ -143,14 +144,18 @@ bool TemplateLine::MayBecomeEntryLine(const ParamContext& ctx) const {
   char last = 0;  // the last character of the expansion so far
   for (const TemplateToken& token : tokens_) {
     if (token.kind == Kind::kEntry || token.kind == Kind::kField) return true;
-    if (IsStateParameter(token)) {
-      if (last == '%') return true;
-      if (token.text[1] == '8' && ctx.group_separator.find('%') != std::string_view::npos) {
-        return true;
+    std::string_view value = Text(token);
+    std::string parameter;
+    if (token.kind == Kind::kParameter) {
+      if (IsStateParameter(text_, token)) {
+        if (last == '%') return true;
+        if (value[1] == '8' && ctx.group_separator.find('%') != std::string_view::npos) {
+          return true;
+        }
       }
+      parameter = ExpandParameter(value, ctx);
+      value = parameter;
     }
-    const std::string value =
-        token.kind == Kind::kParameter ? ExpandParameter(token.text, ctx) : token.text;
     if (!value.empty()) last = value.back();
   }
   return false;

@@ -33,25 +33,30 @@
 
 namespace vellorin::engine {
 
+// A piece of a line: its kind and where the line writes it.
 struct TemplateToken {
   enum class Kind : std::uint8_t {
-    kText,       // text: literal, never holding "%0"
-    kParameter,  // text: the code, "%" and a digit from 1 to 9
+    kText,       // literal text, never holding "%0"
+    kParameter,  // the code, "%" and a digit from 1 to 9
     kEntry,      // the entry marker "%0"
-    kField,      // field
+    kField,      // a field code, the field and its filter in field
   };
   Kind kind = Kind::kText;
-  std::string text;
+  std::size_t begin = 0, size = 0;
   FieldUse field;
 };
 
-// One line of the template, in the system encoding, as tokens (rule 1): no
-// two text tokens are neighbours, and no token is empty text.
+// One line of the template, in the system encoding, as tokens (rule 1). The
+// tokens' texts, in order, are the line as written; no two text tokens are
+// neighbours, and none is empty.
 class TemplateLine {
  public:
   explicit TemplateLine(std::string_view system_text);
 
   const std::vector<TemplateToken>& tokens() const { return tokens_; }
+  std::string_view Text(const TemplateToken& token) const {
+    return std::string_view(text_).substr(token.begin, token.size);
+  }
 
   // True when the line's value depends on when it is expanded: it holds a
   // parameter that reads the clock or the index state (%2 to %9).
@@ -75,6 +80,7 @@ class TemplateLine {
   bool MayBecomeEntryLine(const ParamContext& ctx) const;
 
  private:
+  std::string text_;
   std::vector<TemplateToken> tokens_;
 };
 

@@ -17,16 +17,16 @@ std::string Describe(const TemplateLine& line) {
     if (!out.empty()) out += '|';
     switch (token.kind) {
       case Kind::kText:
-        out += "T:" + token.text;
+        out += "T:" + std::string(line.Text(token));
         break;
       case Kind::kParameter:
-        out += "P:" + token.text;
+        out += "P:" + std::string(line.Text(token));
         break;
       case Kind::kEntry:
         out += "E";
         break;
       case Kind::kField:
-        out += "F:" + token.text;
+        out += "F:" + std::string(line.Text(token));
         break;
     }
   }

@@ -108,19 +108,22 @@ bool Same(const EntryLine& a, const EntryLine& b) {
 void CheckTokens(std::string_view text, const TemplateLine& line) {
   std::string joined;
   Kind previous = Kind::kEntry;
+  std::size_t next = 0;
   for (const TemplateToken& token : line.tokens()) {
-    joined += token.text;
+    const std::string_view written = line.Text(token);
+    Check(token.begin == next && written.size() == token.size);
+    next += token.size;
+    joined += written;
     switch (token.kind) {
       case Kind::kText:
-        Check(!token.text.empty() && previous != Kind::kText);
-        Check(token.text.find("%0") == std::string::npos);
+        Check(!written.empty() && previous != Kind::kText);
+        Check(written.find("%0") == std::string_view::npos);
         break;
       case Kind::kParameter:
-        Check(token.text.size() == 2 && token.text[0] == '%' && token.text[1] >= '1' &&
-              token.text[1] <= '9');
+        Check(written.size() == 2 && written[0] == '%' && written[1] >= '1' && written[1] <= '9');
         break;
       case Kind::kEntry:
-        Check(token.text == "%0" && token.field == FieldUse{});
+        Check(written == "%0" && token.field == FieldUse{});
         break;
       case Kind::kField:
         Check(token.field.field != nullptr);
