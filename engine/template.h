@@ -12,14 +12,14 @@
 //     character never starts another code: "%%1" is text.
 //  2. Parameters are replaced by their values, which are never read for
 //     codes again.
-//  3. Between two fields, the texts and values joined are split at each "%0"
-//     they hold: each is the entry marker, the entry's path. So "%%0" is "%"
+//  3. Between two fields (and the line's ends), the texts and values joined
+//     are split at each "%0" they hold: each is the entry marker, the entry's path. So "%%0" is "%"
 //     and the marker, and a marker may also come from a value ("%1" of a
 //     folder named "a%0"), or from a "%" just before a value that begins
 //     with "0".
-//  4. A line with a field or a marker is an entry line, written once for
-//     each entry (entry_fields.h); any other line is written once, as it
-//     expands.
+//  4. A line whose expansion holds a field or a marker is an entry line,
+//     written once for each entry (entry_fields.h); any other line is
+//     written once, as it expands.
 // The template's lines are separated by CR LF; an empty template has none.
 #pragma once
 
