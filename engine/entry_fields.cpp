@@ -8,6 +8,7 @@
 
 #include "platform/encoding.h"
 #include "platform/file_system.h"
+#include "platform/number_format.h"
 
 namespace vellorin::engine {
 
@@ -17,8 +18,10 @@ struct NamedFilter {
   std::string_view name;
   Filter filter;
 };
-constexpr NamedFilter kFilters[] = {
-    {"html", Filter::kHtml}, {"csv", Filter::kCsv}, {"json", Filter::kJson}};
+constexpr NamedFilter kFilters[] = {{"html", Filter::kHtml},
+                                    {"csv", Filter::kCsv},
+                                    {"json", Filter::kJson},
+                                    {"human", Filter::kHuman}};
 
 std::string_view Extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -92,8 +95,12 @@ void AppendTime(std::string& out, const ListedEntry& entry, const ParamContext& 
 
 // Every field a template can name.
 constexpr FieldSpec kFields[] = {
-    {"name", &AppendName},       {"dir", &AppendDir},   {"ext", &AppendExt},
-    {"path", &AppendPath},       {"size", &AppendSize}, {"date", &AppendDate, true},
+    {"name", &AppendName},
+    {"dir", &AppendDir},
+    {"ext", &AppendExt},
+    {"path", &AppendPath},
+    {"size", &AppendSize, false, true},
+    {"date", &AppendDate, true},
     {"time", &AppendTime, true},
 };
 
@@ -113,6 +120,10 @@ const EscapeTable& HtmlTable() {
     t['>'] = "&gt;";
     t['"'] = "&quot;";
     t['\''] = "&#39;";
+    // As references, since a page's parser reads a CR as LF (and drops an
+    // LF that starts a <pre>).
+    t['\r'] = "&#13;";
+    t['\n'] = "&#10;";
     return t;
   }();
   return table;
@@ -152,6 +163,8 @@ void AppendEscaped(std::string& out, std::string_view value, const EscapeTable& 
   out.append(value, run);
 }
 
+}  // namespace
+
 void AppendFiltered(std::string& out, Filter filter, std::string_view value) {
   switch (filter) {
     case Filter::kNone:
@@ -166,16 +179,10 @@ void AppendFiltered(std::string& out, Filter filter, std::string_view value) {
     case Filter::kJson:
       AppendJson(out, value);
       break;
+    case Filter::kHuman:
+      AppendHuman(out, value);
+      break;
   }
-}
-
-}  // namespace
-
-const FieldSpec* FindField(std::string_view name) {
-  for (const FieldSpec& f : kFields) {
-    if (f.name == name) return &f;
-  }
-  return nullptr;
 }
 
 bool FindFilter(std::string_view name, Filter* filter) {
@@ -186,6 +193,13 @@ bool FindFilter(std::string_view name, Filter* filter) {
     }
   }
   return false;
+}
+
+const FieldSpec* FindField(std::string_view name) {
+  for (const FieldSpec& f : kFields) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
 }
 
 std::size_t LongestFieldCode() {
@@ -229,8 +243,11 @@ void AppendHtml(std::string& out, std::string_view value) {
 
 void AppendCsv(std::string& out, std::string_view value) {
   // A leading apostrophe is the spreadsheets' mark for "text, not a formula".
-  const bool formula_like =
-      !value.empty() && std::string_view("=+-@").find(value[0]) != std::string_view::npos;
+  // Blanks before the formula's mark count for nothing: a spreadsheet told
+  // to trim them would run it.
+  const std::size_t first = value.find_first_not_of(" \t\r\n");
+  const bool formula_like = first != std::string_view::npos &&
+                            std::string_view("=+-@").find(value[first]) != std::string_view::npos;
   if (value.find_first_of(";\"\r\n") == std::string_view::npos) {
     if (formula_like) out += '\'';
     out += value;
@@ -247,6 +264,16 @@ void AppendCsv(std::string& out, std::string_view value) {
 
 void AppendJson(std::string& out, std::string_view value) {
   AppendEscaped(out, value, JsonTable());
+}
+
+void AppendHuman(std::string& out, std::string_view value) {
+  if (value.empty()) return;
+  std::uint64_t bytes = 0;
+  std::from_chars(value.data(), value.data() + value.size(), bytes);
+  const std::string text = platform::FormatHumanSize(bytes);
+  // The units are Cyrillic: native bytes are the system encoding on POSIX,
+  // UTF-8 on Windows.
+  out += platform::NativeIsSystemEncoding() ? platform::ToSystemEncoding(text) : text;
 }
 
 }  // namespace vellorin::engine

@@ -1,7 +1,8 @@
 // The values of an entry on the template's entry lines (template.h says how
 // a line is read): the entry marker "%0" and the fields "%{name}", "%{dir}",
 // "%{ext}", "%{path}", "%{size}", "%{date}", "%{time}", each optionally
-// followed by a filter, "%{name|html}", "|csv" or "|json".
+// followed by a filter, "%{name|html}", "|csv" or "|json", and
+// "%{size|human}" for the size; and the filters themselves.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 namespace vellorin::engine {
 
-enum class Filter : std::uint8_t { kNone, kHtml, kCsv, kJson };
+enum class Filter : std::uint8_t { kNone, kHtml, kCsv, kJson, kHuman };
 
 // Kept from one entry to the next: texts, so that a line costs no
 // allocation, and the last time converted.
@@ -37,6 +38,7 @@ struct FieldSpec {
   std::string_view name;
   AppendFieldValue append = nullptr;
   bool reads_time = false;  // the entry's modification time
+  bool is_size = false;     // digits of a byte count: "|human" applies
 };
 
 // The field named name (without braces or filter), or nullptr.
@@ -72,6 +74,9 @@ struct EntryLine {
 void AppendEntry(std::string& out, const EntryLine& line, const ListedEntry& entry,
                  const ParamContext& ctx, FieldBuffers& buffers);
 
+// Appends value, native bytes, through filter (kNone: as it is).
+void AppendFiltered(std::string& out, Filter filter, std::string_view value);
+
 // The filters: each appends value, native bytes, escaped for its format (each
 // escape is ASCII, so converting after it keeps it). The HTML filter leaves
 // the characters the system encoding lacks to the conversion that follows,
@@ -79,5 +84,8 @@ void AppendEntry(std::string& out, const EntryLine& line, const ListedEntry& ent
 void AppendHtml(std::string& out, std::string_view value);
 void AppendCsv(std::string& out, std::string_view value);
 void AppendJson(std::string& out, std::string_view value);
+// value: a size's digits, empty for a folder (then nothing is appended);
+// written as platform::FormatHumanSize does, in native bytes.
+void AppendHuman(std::string& out, std::string_view value);
 
 }  // namespace vellorin::engine

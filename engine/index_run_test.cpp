@@ -138,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"%9\r\n%{ext}|%{size}|%{time}|%{path|json}",
                      "2\r\nmp3|1000|01:46:40|intro.mp3\r\nmp3|0|00:00:00|%0 odd.mp3\r\n", true},
         TemplateCase{"%0\r\n[%{name|csv}]",
-                     "intro.mp3\r\n%0 odd.mp3\r\n[intro.mp3]\r\n[%0 odd.mp3]\r\n", true}));
+                     "intro.mp3\r\n%0 odd.mp3\r\n[intro.mp3]\r\n[%0 odd.mp3]\r\n", true},
+        // A braced total before the entries is kept until the walk is over
+        // as %8 is; a braced folder name is not.
+        TemplateCase{"%{8|human}\r\n%{size|human}", "1000 байт\r\n1000 байт\r\n0 байт\r\n", true},
+        TemplateCase{"%{1|html}\r\n%0", "music\r\nintro.mp3\r\n%0 odd.mp3\r\n"}));
 
 TEST_F(CreateIndexTest, KeptFieldsKeepFolderAndSizeOfEveryEntry) {
   fs.SetModified("/music/Rock/solo.mp3", 86399);

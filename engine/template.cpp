@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/filtered_parameter.h"
 #include "platform/encoding.h"
 
 namespace vellorin::engine {
@@ -12,9 +13,16 @@ using Kind = TemplateToken::Kind;
 
 constexpr std::string_view kMarker = "%0";
 
-bool IsStateParameter(std::string_view text, const TemplateToken& token) {
-  return token.kind == Kind::kParameter && text[token.begin + 1] >= '2' &&
-         text[token.begin + 1] <= '9';
+// The digit of a parameter token, braced or not; 0 for other tokens.
+char Digit(std::string_view text, const TemplateToken& token) {
+  if (token.kind == Kind::kParameter) return text[token.begin + 1];
+  if (token.kind == Kind::kBracedParameter) return text[token.begin + 2];
+  return 0;
+}
+
+bool ReadsState(std::string_view text, const TemplateToken& token) {
+  const char digit = Digit(text, token);
+  return digit >= '2' && digit <= '9';
 }
 
 // The length of the field code at the start of text, 0 when there is none.
@@ -33,8 +41,23 @@ std::size_t ReadField(std::string_view text, FieldUse* use) {
   }
   found.field = FindField(inside);
   if (!found.field) return 0;
+  if (found.filter == Filter::kHuman && !found.field->is_size) return 0;
   *use = found;
   return close + 3;
+}
+
+// The token that starts at text[0], a "%": its kind and length, and for a
+// field or a braced parameter its filter (and field) in *use.
+Kind ReadCode(std::string_view text, FieldUse* use, std::size_t* length) {
+  if ((*length = ReadField(text, use))) return Kind::kField;
+  ParameterUse braced;
+  if ((*length = ParseParameterUse(text, &braced))) {
+    use->filter = braced.filter;
+    return Kind::kBracedParameter;
+  }
+  *length = std::min<std::size_t>(2, text.size());
+  const bool parameter = *length == 2 && text[1] >= '1' && text[1] <= '9';
+  return parameter ? Kind::kParameter : Kind::kText;
 }
 
 // Adds text[begin, end) to tokens, each "%0" it holds as a marker of its own.
@@ -48,24 +71,42 @@ void AddText(std::vector<TemplateToken>& tokens, std::string_view text, std::siz
   if (begin != end) tokens.push_back({Kind::kText, begin, end - begin, {}});
 }
 
-// Appends piece to the text after the last slot of line, each "%0" the two
-// hold joined (rule 3) made a slot.
-void Join(EntryLine& line, std::string_view piece) {
-  std::string& last = line.texts.back();
-  if (!last.empty() && last.back() == '%' && !piece.empty() && piece[0] == '0') {
-    last.pop_back();
-    line.slots.emplace_back();
+// A line being expanded: its texts and slots, and where in the last text
+// the texts and values joined for markers begin (rule 3).
+struct Expansion {
+  EntryLine line;
+  std::size_t joined = 0;
+
+  Expansion() { line.texts.emplace_back(); }
+
+  void Slot(FieldUse use) {
+    line.slots.push_back(use);
     line.texts.emplace_back();
-    piece.remove_prefix(1);
+    joined = 0;
   }
-  for (std::size_t at; (at = piece.find(kMarker)) != std::string_view::npos;) {
-    line.texts.back().append(piece.substr(0, at));
-    line.slots.emplace_back();
-    line.texts.emplace_back();
-    piece.remove_prefix(at + kMarker.size());
+
+  // Appends a text or a value, each "%0" it makes with what it joins a slot.
+  void Join(std::string_view piece) {
+    std::string& last = line.texts.back();
+    if (last.size() > joined && last.back() == '%' && !piece.empty() && piece[0] == '0') {
+      last.pop_back();
+      Slot({});
+      piece.remove_prefix(1);
+    }
+    for (std::size_t at; (at = piece.find(kMarker)) != std::string_view::npos;) {
+      line.texts.back().append(piece.substr(0, at));
+      Slot({});
+      piece.remove_prefix(at + kMarker.size());
+    }
+    line.texts.back().append(piece);
   }
-  line.texts.back().append(piece);
-}
+
+  // Appends a value that joins nothing.
+  void Apart(std::string_view value) {
+    line.texts.back().append(value);
+    joined = line.texts.back().size();
+  }
+};
 
 }  // namespace
 
@@ -75,13 +116,8 @@ TemplateLine::TemplateLine(std::string_view text) : text_(text) {
   for (std::size_t percent = text.find('%'); percent != std::string_view::npos;
        percent = text.find('%', pos)) {
     FieldUse use;
-    std::size_t length = ReadField(text.substr(percent), &use);
-    Kind kind = Kind::kField;
-    if (length == 0) {
-      length = std::min<std::size_t>(2, text.size() - percent);
-      const bool parameter = length == 2 && text[percent + 1] >= '1' && text[percent + 1] <= '9';
-      kind = parameter ? Kind::kParameter : Kind::kText;
-    }
+    std::size_t length = 0;
+    const Kind kind = ReadCode(text.substr(percent), &use, &length);
     pos = percent + length;
     if (kind == Kind::kText) continue;  // the code joins the run of text
     AddText(tokens_, text, run, percent);
@@ -93,7 +129,7 @@ TemplateLine::TemplateLine(std::string_view text) : text_(text) {
 
 bool TemplateLine::ReadsRunState() const {
   return std::any_of(tokens_.begin(), tokens_.end(),
-                     [this](const TemplateToken& t) { return IsStateParameter(text_, t); });
+                     [this](const TemplateToken& t) { return ReadsState(text_, t); });
 }
 
 bool TemplateLine::UsesFields() const {
@@ -107,32 +143,38 @@ bool TemplateLine::UsesFieldTimes() const {
   });
 }
 
+std::string TemplateLine::Value(const TemplateToken& token, const ParamContext& ctx) const {
+  if (token.kind == Kind::kParameter) return ExpandParameter(Text(token), ctx);
+  return ExpandParameterUse({Digit(text_, token), token.field.filter}, ctx);
+}
+
 EntryLine TemplateLine::Expand(const ParamContext& ctx) const {
-  EntryLine line;
-  line.texts.emplace_back();
+  Expansion expansion;
   for (const TemplateToken& token : tokens_) {
     switch (token.kind) {
       case Kind::kText:
-        Join(line, Text(token));
+        expansion.Join(Text(token));
         break;
       case Kind::kParameter:
-        Join(line, ExpandParameter(Text(token), ctx));
+        expansion.Join(Value(token, ctx));
+        break;
+      case Kind::kBracedParameter:
+        expansion.Apart(Value(token, ctx));
         break;
       case Kind::kEntry:
       case Kind::kField:
-        line.slots.push_back(token.field);
-        line.texts.emplace_back();
+        expansion.Slot(token.field);
         break;
     }
   }
-  return line;
+  return std::move(expansion.line);
 }
 
 std::string TemplateLine::ExpandText(const ParamContext& ctx) const {
   std::string out;
   for (const TemplateToken& token : tokens_) {
-    if (token.kind == Kind::kParameter) {
-      out += ExpandParameter(Text(token), ctx);
+    if (Digit(text_, token)) {
+      out += Value(token, ctx);
     } else {
       out += Text(token);
     }
@@ -141,22 +183,31 @@ std::string TemplateLine::ExpandText(const ParamContext& ctx) const {
 }
 
 bool TemplateLine::MayBecomeEntryLine(const ParamContext& ctx) const {
-  char last = 0;  // the last character of the expansion so far
+  char last = 0;  // the last character of the expansion that a value may join
   for (const TemplateToken& token : tokens_) {
-    if (token.kind == Kind::kEntry || token.kind == Kind::kField) return true;
-    std::string_view value = Text(token);
-    std::string parameter;
-    if (token.kind == Kind::kParameter) {
-      if (IsStateParameter(text_, token)) {
-        if (last == '%') return true;
-        if (value[1] == '8' && ctx.group_separator.find('%') != std::string_view::npos) {
-          return true;
+    switch (token.kind) {
+      case Kind::kEntry:
+      case Kind::kField:
+        return true;
+      case Kind::kText:
+        last = Text(token).back();
+        break;
+      case Kind::kBracedParameter:
+        last = 0;
+        break;
+      case Kind::kParameter: {
+        if (ReadsState(text_, token)) {
+          if (last == '%') return true;
+          if (Digit(text_, token) == '8' &&
+              ctx.group_separator.find('%') != std::string_view::npos) {
+            return true;
+          }
         }
+        const std::string value = Value(token, ctx);
+        if (!value.empty()) last = value.back();
+        break;
       }
-      parameter = ExpandParameter(value, ctx);
-      value = parameter;
     }
-    if (!value.empty()) last = value.back();
   }
   return false;
 }

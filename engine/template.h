@@ -4,19 +4,23 @@
 // How a line expands (the one statement of these rules):
 //  1. The line is read left to right. At each "%":
 //     - "%{name}" or "%{name|filter}", naming a field and a filter of
-//       entry_fields.h, is that field; any other "%{" is text;
+//       entry_fields.h, is that field;
+//     - "%{1}" to "%{9}", or with a filter, "%{1|html}", is a braced
+//       parameter (filtered_parameter.h); any other "%{" is text;
 //     - otherwise the "%" and the character after it (a last "%" alone) are
 //       one code: "%1" to "%9" are parameters (parse.h), every other code
 //       ("%0", "%%", "%a", "%{") is text as written.
 //     Reading goes on after the field or the code, so a code's second
 //     character never starts another code: "%%1" is text.
-//  2. Parameters are replaced by their values, which are never read for
-//     codes again.
-//  3. Between two fields (and the line's ends), the texts and values joined
-//     are split at each "%0" they hold: each is the entry marker, the entry's path. So "%%0" is "%"
-//     and the marker, and a marker may also come from a value ("%1" of a
-//     folder named "a%0"), or from a "%" just before a value that begins
-//     with "0".
+//  2. Parameters, braced or not, are replaced by their values, which are
+//     never read for codes again.
+//  3. Between two fields or braced parameters (and the line's ends), the
+//     texts and plain parameters' values joined are split at each "%0" they
+//     hold: each is the entry marker, the entry's path. So "%%0" is "%" and
+//     the marker, and a marker may also come from a value ("%1" of a folder
+//     named "a%0"), or from a "%" just before a value that begins with "0";
+//     a braced parameter's value is written as it is ("%{1}" of that folder
+//     is "a%0").
 //  4. A line whose expansion holds a field or a marker is an entry line,
 //     written once for each entry (entry_fields.h); any other line is
 //     written once, as it expands.
@@ -36,10 +40,11 @@ namespace vellorin::engine {
 // A piece of a line: its kind and where the line writes it.
 struct TemplateToken {
   enum class Kind : std::uint8_t {
-    kText,       // literal text, never holding "%0"
-    kParameter,  // the code, "%" and a digit from 1 to 9
-    kEntry,      // the entry marker "%0"
-    kField,      // a field code, the field and its filter in field
+    kText,             // literal text, never holding "%0"
+    kParameter,        // the code, "%" and a digit from 1 to 9
+    kEntry,            // the entry marker "%0"
+    kField,            // a field code, the field and its filter in field
+    kBracedParameter,  // "%{1}" to "%{9}", the filter in field.filter
   };
   Kind kind = Kind::kText;
   std::size_t begin = 0, size = 0;
@@ -59,7 +64,8 @@ class TemplateLine {
   }
 
   // True when the line's value depends on when it is expanded: it holds a
-  // parameter that reads the clock or the index state (%2 to %9).
+  // parameter that reads the clock or the index state (%2 to %9, braced or
+  // not).
   bool ReadsRunState() const;
 
   // True when the line holds a field (not the marker), or one that reads the
@@ -74,12 +80,15 @@ class TemplateLine {
   std::string ExpandText(const ParamContext& ctx) const;
 
   // For a line that is no entry line as ctx expands it: true when it may be
-  // one after the run state changed, where a parameter that reads it follows
-  // a "%" of the expansion, or may bring a "%" itself (%8 with a group
-  // separator holding one).
+  // one after the run state changed, where a plain parameter that reads it
+  // follows a "%" its value joins, or may bring a "%" itself (%8 with a
+  // group separator holding one).
   bool MayBecomeEntryLine(const ParamContext& ctx) const;
 
  private:
+  // The value of a parameter token, braced or not.
+  std::string Value(const TemplateToken& token, const ParamContext& ctx) const;
+
   std::string text_;
   std::vector<TemplateToken> tokens_;
 };

@@ -10,7 +10,8 @@ namespace {
 
 using Kind = TemplateToken::Kind;
 
-// The tokens as "T:text", "P:%1", "E" and "F:%{code}", joined by "|".
+// The tokens as "T:text", "P:%1", "E", "F:%{code}" and "B:%{1}", joined by
+// "|".
 std::string Describe(const TemplateLine& line) {
   std::string out;
   for (const TemplateToken& token : line.tokens()) {
@@ -27,6 +28,9 @@ std::string Describe(const TemplateLine& line) {
         break;
       case Kind::kField:
         out += "F:" + std::string(line.Text(token));
+        break;
+      case Kind::kBracedParameter:
+        out += "B:" + std::string(line.Text(token));
         break;
     }
   }
@@ -45,6 +49,8 @@ TEST(TemplateLineTest, ReadsTokensAsWritten) {
       {"%{name|csv}%{nam}%{name|xml}", "F:%{name|csv}|T:%{nam}%{name|xml}"},
       {"%{%{time}}", "T:%{|F:%{time}|T:}"},
       {"%{size|json}%", "F:%{size|json}|T:%"},
+      {"%{1|html}%{9}%{1|human}%{size|human}%{name|human}",
+       "B:%{1|html}|B:%{9}|T:%{1|human}|F:%{size|human}|T:%{name|human}"},
   };
   for (const auto& [text, tokens] : cases) {
     EXPECT_EQ(Describe(TemplateLine(text)), tokens) << platform::testing::Escaped(text);
@@ -59,6 +65,10 @@ TEST(TemplateLineTest, UnclosedFieldCodesAreOneText) {
   // A "}" far from its "%{" closes nothing.
   const std::string far = "%{name" + std::string(1 << 16, ' ') + "}";
   EXPECT_EQ(Describe(TemplateLine(opens + far)), "T:" + opens + far);
+  std::string braces;
+  for (int i = 0; i < (1 << 19); ++i) braces += "%{1|";  // 2 MiB
+  EXPECT_EQ(Describe(TemplateLine(braces + "csv}")),
+            "T:" + braces.substr(0, braces.size() - 4) + "|B:%{1|csv}");
 }
 
 struct JoinCase {
@@ -79,6 +89,10 @@ TEST(TemplateLineTest, MarkersComeFromTheJoinedTextsAndValues) {
       // A field ends the text before it: no marker across it.
       {"/m", "%%%{name}0", {"%%", "0"}},
       {"/m", "%%9", {"%%9"}},
+      // A braced value is written as it is, and joins nothing.
+      {"/a%0b", "[%{1}]", {"[a%0b]"}},
+      {"/", "%%%{1}0", {"%%0"}},
+      {"/x%", "%{1}0", {"x%0"}},
   };
   for (const JoinCase& c : cases) {
     const ParamContext ctx{c.folder, IndexMode::kFilesByMask, &state, &clock, ","};
@@ -94,9 +108,9 @@ TEST(TemplateLineTest, MayBecomeEntryLineWhereAStateValueCanCompleteAMarker) {
     std::string folder, line, separator;
     bool may;
   } cases[] = {
-      {"/m", "%9 %8 %7", ",", false}, {"/m", "%%%9", ",", true},  {"/m", "%8", "%", true},
-      {"/m", "%%1%9", ",", false},    {"/x%", "%1%9", ",", true}, {"/", "%%%1%2", ",", true},
-      {"/m", "%%%1", ",", false},
+      {"/m", "%9 %8 %7", ",", false}, {"/m", "%%%9", ",", true},     {"/m", "%8", "%", true},
+      {"/m", "%%1%9", ",", false},    {"/x%", "%1%9", ",", true},    {"/", "%%%1%2", ",", true},
+      {"/m", "%%%1", ",", false},     {"/x%", "%{1}%9", ",", false}, {"/m", "%{8}", "%", false},
   };
   for (const auto& c : cases) {
     const ParamContext ctx{c.folder, IndexMode::kFilesByMask, &state, &clock, c.separator};

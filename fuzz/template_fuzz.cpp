@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/entry_fields.h"
+#include "engine/filtered_parameter.h"
 #include "engine/parse.h"
 #include "engine/template.h"
 #include "platform/encoding.h"
@@ -61,6 +62,25 @@ bool ReadFieldAt(std::string_view text, std::size_t i, FieldUse* use, std::size_
   if (bar != std::string_view::npos && !FindFilter(inside.substr(bar + 1), &use->filter)) {
     return false;
   }
+  if (use->filter == Filter::kHuman && use->field->name != "size") return false;
+  *end = close + 1;
+  return true;
+}
+
+// The braced parameter at text[i] ("%{", a digit, "|filter" or nothing, up
+// to the first "}"), or false.
+bool ReadBracedAt(std::string_view text, std::size_t i, ParameterUse* use, std::size_t* end) {
+  if (text.substr(i, 2) != "%{" || i + 2 >= text.size()) return false;
+  use->digit = text[i + 2];
+  if (use->digit < '1' || use->digit > '9') return false;
+  const std::size_t close = text.find('}', i + 3);
+  if (close == std::string_view::npos) return false;
+  if (close != i + 3) {
+    if (text[i + 3] != '|' || !FindFilter(text.substr(i + 4, close - i - 4), &use->filter)) {
+      return false;
+    }
+  }
+  if (use->filter == Filter::kHuman && use->digit != '8') return false;
   *end = close + 1;
   return true;
 }
@@ -85,6 +105,17 @@ Reading Read(std::string_view text, const ParamContext& ctx) {
       r.text += text.substr(i, end - i);
       r.fields = true;
       r.times = r.times || use.field->reads_time;
+      i = end;
+      continue;
+    }
+    ParameterUse braced;
+    if (ReadBracedAt(text, i, &braced, &end)) {
+      SplitAtMarkers(segment, r.line);
+      segment.clear();
+      const std::string value = ExpandParameterUse(braced, ctx);
+      r.line.texts.back() += value;
+      r.text += value;
+      r.reads_state = r.reads_state || braced.digit != '1';
       i = end;
       continue;
     }
@@ -127,6 +158,9 @@ void CheckTokens(std::string_view text, const TemplateLine& line) {
         break;
       case Kind::kField:
         Check(token.field.field != nullptr);
+        break;
+      case Kind::kBracedParameter:
+        Check(written.size() >= 4 && written.substr(0, 2) == "%{" && written.back() == '}');
         break;
     }
     previous = token.kind;

@@ -212,8 +212,9 @@ TEST_F(OptionsWindowTest, HelpLinkShowsTheFieldsAndFilters) {
   ASSERT_EQ(views.messages.size(), 1u);
   EXPECT_EQ(views.messages[0].message,
             (Message{kFieldsHelp, "Vellorin - Поля и фильтры", MessageIcon::kInformation}));
-  for (const char* named : {"%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}",
-                            "%{time}", "|html", "|csv", "|json", "*.mp3;*.flac"}) {
+  for (const char* named :
+       {"%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}", "%{time}", "|html", "|csv",
+        "|json", "%{size|human}", "%{1|html}", "%{8|human}", "*.mp3;*.flac"}) {
     EXPECT_NE(views.messages[0].message.text.find(named), std::string::npos) << named;
   }
 }
