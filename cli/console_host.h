@@ -40,7 +40,8 @@ class ConsoleHost : public engine::Host {
   void CurrentObject(std::string_view object) override;
   void RefreshDisplay() override;
   // The summary goes to standard output.
-  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override;
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+               bool name_shortened) override;
 
  private:
   // Prints a message as "caption: text" (the caption left out when it is the

@@ -9,6 +9,7 @@
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
+#include "platform/utf8.h"
 
 namespace vellorin::engine {
 
@@ -149,6 +150,9 @@ const EscapeTable& JsonTable() {
   return table;
 }
 
+// U+FFFD in UTF-8.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
 // Appends value with each byte that table names replaced; the runs between
 // them are copied whole.
 void AppendEscaped(std::string& out, std::string_view value, const EscapeTable& table) {
@@ -263,7 +267,30 @@ void AppendCsv(std::string& out, std::string_view value) {
 }
 
 void AppendJson(std::string& out, std::string_view value) {
-  AppendEscaped(out, value, JsonTable());
+  // JSON text is UTF-8: a byte that starts no well-formed sequence becomes
+  // U+FFFD. Where names are kept in another codeset (a POSIX locale that is
+  // not UTF-8) the whole index is in that codeset, and the bytes stay.
+  if (platform::NativeIsSystemEncoding() && !platform::SystemEncodingIsUtf8()) {
+    AppendEscaped(out, value, JsonTable());
+    return;
+  }
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < value.size();) {
+    const platform::Utf8Unit unit = platform::DecodeUtf8(value, i);
+    if (unit.valid && unit.value >= 0x80) {
+      i += unit.length;
+      continue;
+    }
+    const std::string& escape = JsonTable()[static_cast<unsigned char>(value[i])];
+    if (unit.valid && escape.empty()) {
+      ++i;
+      continue;
+    }
+    out.append(value, run, i - run);
+    out += unit.valid ? std::string_view(escape) : kReplacementCharacter;
+    run = ++i;
+  }
+  out.append(value, run);
 }
 
 void AppendHuman(std::string& out, std::string_view value) {

@@ -128,7 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{" =1+1", " =1+1", "' =1+1", " =1+1"},
                       EscapeCase{"\t@x", "\t@x", "'\t@x", "\\t@x"},
                       EscapeCase{"\n -x", "&#10; -x", "\"'\n -x\"", "\\n -x"},
-                      EscapeCase{" a=b", " a=b", " a=b", " a=b"}),
+                      EscapeCase{" a=b", " a=b", " a=b", " a=b"},
+                      // Bytes that are no UTF-8 (a lone byte, a sequence cut
+                      // short, an overlong one) are kept by the others.
+                      EscapeCase{"Д\xff\"\xD0", "Д\xff&quot;\xD0", "\"Д\xff\"\"\xD0\"",
+                                 "Д\xEF\xBF\xBD\\\"\xEF\xBF\xBD"},
+                      EscapeCase{"\xC0\xAFz\xE2\x82", "\xC0\xAFz\xE2\x82", "\xC0\xAFz\xE2\x82",
+                                 "\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

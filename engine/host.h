@@ -44,8 +44,10 @@ class Host {
   // be cheap: repaint at the screen's pace, not on every call.
   virtual void RefreshDisplay() = 0;
 
-  // The index file at path was written, holding these counts.
-  virtual void Summary(std::int32_t files, std::int32_t folders, std::string_view path) = 0;
+  // The index file at path was written, holding these counts; its name is
+  // shorter than the pattern gave when that was too long for the folder.
+  virtual void Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+                       bool name_shortened) = 0;
 };
 
 }  // namespace vellorin::engine

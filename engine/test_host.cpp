@@ -77,8 +77,9 @@ void TestHost::RefreshDisplay() {
   Log("refresh");
 }
 
-void TestHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path) {
-  Show(engine::Summary(files, folders, path));
+void TestHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+                       bool name_shortened) {
+  Show(engine::Summary(files, folders, path, name_shortened));
 }
 
 }  // namespace vellorin::engine

@@ -66,7 +66,8 @@ class TestHost : public Host {
   void StatusChanged(RunStatus status) override;
   void CurrentObject(std::string_view object) override;
   void RefreshDisplay() override;
-  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override;
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+               bool name_shortened) override;
 
  private:
   void Show(Message message);

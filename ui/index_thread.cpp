@@ -48,8 +48,9 @@ class IndexThread::Host final : public engine::Host,
     Box(engine::FileFailure(error));
   }
 
-  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override {
-    Box(engine::Summary(files, folders, platform::NativeToDisplay(path)));
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+               bool name_shortened) override {
+    Box(engine::Summary(files, folders, platform::NativeToDisplay(path), name_shortened));
   }
 
   void StatusChanged(engine::RunStatus status) override {
