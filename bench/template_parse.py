@@ -30,6 +30,7 @@ SHAPES = {
     'unclosed "%{"': ("%{", ""),
     '"%{" closed at the end': ("%{", "}"),
     '"%{name|" unclosed': ("%{name|", ""),
+    '"%{1|" unclosed': ("%{1|", ""),
     'parameters "%1"': ("%1", ""),
     'markers "%0"': ("%0", ""),
 }
