@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -527,6 +528,25 @@ TEST_F(CliProcessTest, AFifoAtTheSettingsFileBlocksNothing) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Vellorin.ini"), std::string::npos) << help.out;
   EXPECT_EQ(Run(WithArgs({"-q", folder_.string()})).status, 0);
+}
+
+// A settings folder that another process keeps locked (as a stuck window's
+// copy would) costs the CLI nothing: it reads the options without the lock
+// and writes no settings.
+TEST_F(CliProcessTest, ALockedSettingsFolderDoesNotConcernTheCli) {
+  const fs::path settings = base_ / "home" / "config" / "Vellorin";
+  fs::create_directories(settings);
+  WriteFile(settings / "Vellorin.ini", "[1.0]\nFile=stored %1.txt\n");
+  const int held = open(settings.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  WriteFile(folder_ / "a.mp3", "x");
+  const Outcome outcome = Run(WithArgs({"-q", folder_.string()}));
+  close(held);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(fs::exists(folder_ / "stored Музыка.txt"));
+  EXPECT_EQ(ReadFile(settings / "Vellorin.ini"), "[1.0]\nFile=stored %1.txt\n");
 }
 
 // A settings file too large to read under an address-space limit is left

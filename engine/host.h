@@ -40,6 +40,11 @@ class Host {
   // cheap.
   virtual void CurrentObject(std::string_view object) = 0;
 
+  // Progress: the walk now takes the listing of folder (its path, ending in
+  // the separator), which it may wait for a long time while a large folder
+  // is read: the root first, then each subfolder it enters. Once a folder.
+  virtual void ReadingFolder(std::string_view folder) = 0;
+
   // Lets the display catch up. Called after every entry of a walk, so it must
   // be cheap: repaint at the screen's pace, not on every call.
   virtual void RefreshDisplay() = 0;

@@ -72,6 +72,8 @@ void TestHost::CurrentObject(std::string_view object) {
   Log("object:" + std::string(object));
 }
 
+void TestHost::ReadingFolder(std::string_view folder) { read_folders.emplace_back(folder); }
+
 void TestHost::RefreshDisplay() {
   ++refreshes;
   Log("refresh");
