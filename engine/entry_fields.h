@@ -32,8 +32,8 @@ using AppendFieldValue = void (*)(std::string& out, const ListedEntry& entry,
                                   const ParamContext& ctx, FieldBuffers& buffers);
 
 // An entry field, "%{name}". Each is one row of the table in
-// entry_fields.cpp: its name, its value, and what the value reads beyond the
-// entry's names and size.
+// entry_fields.cpp: its name, its value, what the value reads beyond the
+// entry's names and size, and whether it is a size.
 struct FieldSpec {
   std::string_view name;
   AppendFieldValue append = nullptr;
