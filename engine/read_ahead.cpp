@@ -35,31 +35,45 @@ enum JobState : int { kQueued, kRunning, kDone, kDiscarded };
 
 }  // namespace
 
-// The identities of the folders a job lies in, for the cycle check. Kept apart
-// from the jobs so that a child never owns its parent: a job that is read but
-// never taken (a walk that stops early) is freed with its ticket.
-struct ReadAhead::Lineage {
-  platform::DirId self;
-  std::shared_ptr<const Lineage> up;
-};
-
 struct ReadAhead::Job {
-  std::string dir;
-  // The folder it lies in, kept open until this job is read, and where
-  // the job's own name starts in dir.
+  platform::FolderPath folder;
+  // The folder it lies in, kept open until this job is read.
   std::shared_ptr<const platform::FolderAnchor> parent;
-  std::size_t name_at = 0;
-  WalkPosition position;              // the walk's order
-  std::shared_ptr<const Lineage> up;  // the folders it lies in
-  bool through_link = false;          // read only when taken: the walk decides
-  platform::DirId target;             // where the link leads
-  bool counted = false;               // read by a worker: held in done_reads_ until taken
+  WalkPosition position;      // the walk's order
+  bool through_link = false;  // read only when taken: the walk decides
+  platform::DirId target;     // where the link leads
+  bool counted = false;       // read by a worker: held in done_reads_ until taken
   std::size_t names = 0;
   // The read and the jobs of its subfolders, once published (kept apart, so
   // that a job not yet read is small).
   std::unique_ptr<Taken> listing;
   std::atomic<int> state{kQueued};
+
+  ~Job() {
+    if (listing) FreeListings(MakeList(std::move(listing)));
+  }
+  static std::vector<std::unique_ptr<Taken>> MakeList(std::unique_ptr<Taken> listing) {
+    std::vector<std::unique_ptr<Taken>> list;
+    list.push_back(std::move(listing));
+    return list;
+  }
 };
+
+void ReadAhead::FreeListings(std::vector<std::unique_ptr<Taken>> listings) {
+  // A finished job's listing is reached only through the listing that holds
+  // its ticket, which is being freed: it is taken out before the ticket goes,
+  // so that no job's destructor frees the listings below it.
+  while (!listings.empty()) {
+    const std::unique_ptr<Taken> next = std::move(listings.back());
+    listings.pop_back();
+    if (!next) continue;
+    for (const Ticket& child : next->children) {
+      if (child && child->state.load(std::memory_order_acquire) == kDone && child->listing) {
+        listings.push_back(std::move(child->listing));
+      }
+    }
+  }
+}
 
 ReadAhead::Queued ReadAhead::ToQueue(Ticket job) {
   const std::uint64_t head = job->position.Head();
@@ -71,8 +85,7 @@ bool ReadAhead::Later::operator()(const Queued& a, const Queued& b) const {
   return b.job->position.Before(a.job->position);
 }
 
-const std::string& ReadAhead::Dir(const Ticket& job) { return job->dir; }
-std::string ReadAhead::TakeDir(const Ticket& job) { return std::move(job->dir); }
+const platform::FolderPath& ReadAhead::Folder(const Ticket& job) { return job->folder; }
 bool ReadAhead::ThroughLink(const Ticket& job) { return job->through_link; }
 platform::DirId ReadAhead::Target(const Ticket& job) { return job->target; }
 
@@ -106,7 +119,7 @@ ReadAhead::~ReadAhead() {
 
 ReadAhead::Ticket ReadAhead::Root(const std::string& dir) {
   auto job = std::make_shared<Job>();
-  job->dir = dir;
+  job->folder = platform::FolderPath(dir);
   if (!workers_.empty()) {
     {
       std::lock_guard lock(mutex_);
@@ -155,39 +168,28 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job, std::unique
   try {
     if (!listing) listing = std::make_unique<Taken>();
     listing->children.clear();
-    listing->loops = false;
     platform::ReadHints hints;
     hints.parent = job->parent.get();
-    hints.name_at = job->name_at;
     hints.keep_anchor = recursive_;
     hints.reuse = &listing->read;
-    listing->read = fs_.ReadSubfolder(job->dir, hints, mask_, stop_);
+    listing->read = fs_.ReadSubfolder(job->folder, hints, mask_, stop_);
     job->parent.reset();
     const std::shared_ptr<const platform::FolderAnchor> anchor = std::move(listing->read.anchor);
     const platform::FolderRead& read = listing->read;
-    // The one cycle check: a folder that is one of those the job lies in.
-    for (const Lineage* up = job->up.get(); up && !listing->loops; up = up->up.get()) {
-      listing->loops = read.error.ok() && up->self == read.self;
-    }
     const std::size_t subfolders = static_cast<std::size_t>(
         std::count_if(read.names.begin(), read.names.end(), [](const platform::ListedName& name) {
           return name.kind == platform::EntryKind::kDirectory;
         }));
-    if (recursive_ && read.error.ok() && !listing->loops && subfolders > 0) {
-      const auto lineage = std::make_shared<const Lineage>(Lineage{read.self, job->up});
+    if (recursive_ && read.error.ok() && subfolders > 0) {
+      const std::uint64_t listed = listings_.fetch_add(1, std::memory_order_relaxed);
       listing->children.reserve(subfolders);
       std::uint32_t n = 0;
       for (const auto& name : read.names) {
         if (name.kind != platform::EntryKind::kDirectory) continue;
         auto child = std::make_shared<Job>();
-        child->dir.reserve(job->dir.size() + name.name.length + 1);
-        child->dir = job->dir;
-        child->dir += read.Name(name.name);
-        child->dir += platform::PathSeparator();
+        child->folder = platform::FolderPath(job->folder, read.Name(name.name));
         child->parent = anchor;
-        child->name_at = job->dir.size();
-        child->position = job->position.Child(n++);
-        child->up = lineage;
+        child->position = job->position.Child(n++, listed);
         child->through_link = name.through_link;
         child->target = name.target;
         listing->children.push_back(std::move(child));
@@ -301,14 +303,22 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
   return taken;
 }
 
-void ReadAhead::Release(const Ticket& job, std::vector<std::unique_ptr<Taken>>& freed) {
-  if (!job) return;  // already taken
-  const int state = job->state.exchange(kDiscarded, std::memory_order_acq_rel);
-  if (state != kDone) return;  // queued: nothing read yet; running: its reader drops it
-  Uncount(*job);
-  if (!job->listing) return;
-  for (const auto& child : job->listing->children) Release(child, freed);
-  freed.push_back(std::move(job->listing));
+void ReadAhead::Release(const std::vector<Ticket>& jobs,
+                        std::vector<std::unique_ptr<Taken>>& freed) {
+  // Level by level through the finished jobs below, each listing moved to
+  // freed once its children are queued here.
+  std::vector<Ticket> pending(jobs.begin(), jobs.end());
+  while (!pending.empty()) {
+    const Ticket job = std::move(pending.back());
+    pending.pop_back();
+    if (!job) continue;  // already taken
+    const int state = job->state.exchange(kDiscarded, std::memory_order_acq_rel);
+    if (state != kDone) continue;  // queued: nothing read yet; running: its reader drops it
+    Uncount(*job);
+    if (!job->listing) continue;
+    pending.insert(pending.end(), job->listing->children.begin(), job->listing->children.end());
+    freed.push_back(std::move(job->listing));
+  }
 }
 
 void ReadAhead::Discard(std::vector<Ticket>& jobs) {
@@ -319,10 +329,11 @@ void ReadAhead::Discard(std::vector<Ticket>& jobs) {
     std::vector<std::unique_ptr<Taken>> freed;
     {
       std::lock_guard lock(mutex_);
-      for (const auto& job : jobs) Release(job, freed);
+      Release(jobs, freed);
       paused_.store(false, std::memory_order_relaxed);
     }
     work_ready_.notify_all();
+    FreeListings(std::move(freed));
   }
   jobs.clear();
 }

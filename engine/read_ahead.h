@@ -6,7 +6,15 @@
 // subfolders, and the queue is ordered by the position of each folder in the
 // walk (depth first, in listing order), so the reads finish in about the order
 // the walk takes them. Subfolders reached through a link are not read ahead:
-// the walk decides whether to enter them.
+// the walk decides whether to enter them. Nor does the read-ahead tell a
+// folder that is one of those it lies in (a mount leading back up): the walk
+// does, before it enters one, and below such a folder the workers read at
+// most the bound of finished reads in vain.
+//
+// A job holds its folder's own name (platform::FolderPath), its place in the
+// walk in a fixed size, and no lineage, so that a tree of any depth costs
+// memory and time in proportion to its folders; the chains of jobs read ahead
+// are freed one after another, never by recursion.
 //
 // A job is in one of four states, and goes only forward through them:
 //   queued     waiting in the queue to be read;
@@ -56,12 +64,9 @@ class ReadAhead {
   struct Taken {
     platform::FolderRead read;
     // The jobs of its subfolders: one per name of kind kDirectory, in listing
-    // order, each for the folder path followed by the name and a separator.
-    // Empty when not recursive, when the read failed, or for a loop.
+    // order, each for the folder followed by the name.
+    // Empty when not recursive or when the read failed.
     std::vector<Ticket> children;
-    // The folder is the root or one of the folders the job lies in (reached
-    // again through a link or a mount): it must not be entered.
-    bool loops = false;
   };
 
   // With recursive, every read queues the folder's subfolders. threads == 0
@@ -100,16 +105,14 @@ class ReadAhead {
   // (its buffers freed when none is wanted). Only the walking thread calls it.
   void Recycle(platform::FolderRead& read);
 
-  // The folder path of a job; TakeDir moves it out of a job once taken.
-  static const std::string& Dir(const Ticket& job);
-  static std::string TakeDir(const Ticket& job);
+  // The folder of a job.
+  static const platform::FolderPath& Folder(const Ticket& job);
   // Whether the job's folder is reached through a link, and the identity of
   // the folder that link leads to (as its parent's listing found it).
   static bool ThroughLink(const Ticket& job);
   static platform::DirId Target(const Ticket& job);
 
  private:
-  struct Lineage;
   // A queued job with the head of its position, so that most comparisons
   // of the queue read no job.
   struct Queued {
@@ -146,9 +149,12 @@ class ReadAhead {
   // A read ahead that is taken or discarded no longer counts against the
   // bound; false when the job's read did not count (read when taken).
   bool Uncount(Job& job);
-  // With mutex_ held: discards the job and those below it, their listings
+  // With mutex_ held: discards the jobs and those below them, their listings
   // moved to freed.
-  void Release(const Ticket& job, std::vector<std::unique_ptr<Taken>>& freed);
+  void Release(const std::vector<Ticket>& jobs, std::vector<std::unique_ptr<Taken>>& freed);
+  // Frees listings and those of the finished jobs below them, one after
+  // another.
+  static void FreeListings(std::vector<std::unique_ptr<Taken>> listings);
   // True when the finished reads held fill the bound.
   bool Full() const;
 
@@ -165,6 +171,7 @@ class ReadAhead {
   std::atomic<std::size_t> done_names_{0};  // names those reads hold
   std::atomic<bool> paused_{false};         // a worker waits for room
   unsigned idle_ = 0;                       // workers waiting for work (mutex_)
+  std::atomic<std::uint64_t> listings_{0};  // folders listed with subfolders, for their places
   // Recycled reads, each in a listing the walk has taken: for the workers
   // (mutex_), not yet handed over to them, and listings still empty (the
   // walking thread's).

@@ -115,7 +115,7 @@ TEST_F(ReadAheadTest, WalkerReadsWhatNoWorkerHasStartedAndWaitsForTheRest) {
   EXPECT_EQ(NamesOf(a.read), std::vector<std::string>{"x"});
   EXPECT_NE(fs.ReaderOf("/t/a/"), std::this_thread::get_id());
   ASSERT_EQ(a.children.size(), 1u);
-  EXPECT_EQ(ReadAhead::Dir(a.children[0]), Native("/t/a/x/"));
+  EXPECT_EQ(ReadAhead::Folder(a.children[0]).Path(), Native("/t/a/x/"));
 }
 
 // A job discarded while a worker reads it is dropped when the read ends: its
@@ -193,8 +193,8 @@ TEST_F(ReadAheadTest, WorkersThatCannotStartAreDoneWithout) {
         const ReadAhead::Ticket job = pending.back();
         pending.pop_back();
         ReadAhead::Taken taken = reads.Take(job);
-        EXPECT_TRUE(taken.read.error.ok()) << ReadAhead::Dir(job);
-        walked.push_back(ReadAhead::Dir(job));
+        EXPECT_TRUE(taken.read.error.ok()) << ReadAhead::Folder(job).Path();
+        walked.push_back(ReadAhead::Folder(job).Path());
         pending.insert(pending.end(), taken.children.rbegin(), taken.children.rend());
       }
     }

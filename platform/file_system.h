@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/folder_path.h"
 
 namespace vellorin::platform {
 
@@ -100,10 +101,8 @@ struct FolderRead {
 // without them.
 struct ReadHints {
   // The anchor of the folder the read one lies in, where the platform can
-  // open it relative to that, and where the read folder's own name starts
-  // in its path.
+  // open it relative to that, by its own name alone.
   const FolderAnchor* parent = nullptr;
-  std::size_t name_at = 0;
   // An anchor of the read folder is wanted for its subfolders: the read
   // carries one only where it has any, and while the platform holds few
   // enough open.
@@ -167,10 +166,10 @@ class FileSystem {
   }
 
   // The same read of dir, helped by hints (see ReadHints). By default
-  // dir is read by its path and the hints are passed over.
-  virtual FolderRead ReadSubfolder(const std::string& dir, const ReadHints& /*hints*/,
+  // dir is read by its whole path and the hints are passed over.
+  virtual FolderRead ReadSubfolder(const FolderPath& dir, const ReadHints& /*hints*/,
                                    const MaskList* mask, const std::stop_token& stop) {
-    return ReadFolder(dir, mask, stop);
+    return ReadFolder(dir.Path(), mask, stop);
   }
 
   // The identities of the folders dir lies in, dir itself included: each

@@ -192,10 +192,8 @@ class PosixFileSystem : public FileSystem {
  public:
   using FileSystem::ReadFolder;
   FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
-                        const std::stop_token& stop) override {
-    return ReadSubfolder(dir, ReadHints{}, mask, stop);
-  }
-  FolderRead ReadSubfolder(const std::string& dir, const ReadHints& hints, const MaskList* mask,
+                        const std::stop_token& stop) override;
+  FolderRead ReadSubfolder(const FolderPath& dir, const ReadHints& hints, const MaskList* mask,
                            const std::stop_token& stop) override;
   std::vector<DirId> EnclosingFolders(const std::string& dir) override;
   Attributes GetAttributes(const std::string& path) override;
@@ -352,15 +350,6 @@ void PutInOrder(const std::vector<RawEntry>& entries, std::size_t matched, Folde
   LetGoIfLarge(order);
 }
 
-// Opens dir, relative to the parent's anchor when there is one: the rest
-// of dir from name_at is the folder's own name and its separator, which
-// follows a link as the whole path would.
-int OpenSubfolder(const std::string& dir, const ReadHints& hints) {
-  if (!hints.parent) return OpenFolder(dir);
-  return openat(static_cast<const PosixAnchor*>(hints.parent)->fd(), dir.c_str() + hints.name_at,
-                kListFlags);
-}
-
 bool HasSubfolders(const FolderRead& read) {
   return std::any_of(read.names.begin(), read.names.end(),
                      [](const ListedName& name) { return name.kind == EntryKind::kDirectory; });
@@ -379,12 +368,14 @@ FolderRead EmptyRead(FolderRead* reuse) {
   return read;
 }
 
-FolderRead PosixFileSystem::ReadSubfolder(const std::string& dir, const ReadHints& hints,
-                                          const MaskList* mask, const std::stop_token& stop) {
+// Reads the folder open as fd (-1: its open failed, errno says why), which
+// the read closes, or keeps as its anchor.
+FolderRead ReadOpenFolder(int fd, const ReadHints& hints, const MaskList* mask,
+                          const std::stop_token& stop) {
+  const int open_error = errno;
   FolderRead read = EmptyRead(hints.reuse);
-  const int fd = OpenSubfolder(dir, hints);
   if (fd < 0) {
-    read.error = ErrorFromCode(errno);
+    read.error = ErrorFromCode(open_error);
     return read;
   }
   FdCloser closer(fd);
@@ -419,6 +410,22 @@ FolderRead PosixFileSystem::ReadSubfolder(const std::string& dir, const ReadHint
   if (names_buffer.capacity() > kKeptBuffer) std::string().swap(names_buffer);
   LetGoIfLarge(entries);
   return read;
+}
+
+FolderRead PosixFileSystem::ReadSubfolder(const FolderPath& dir, const ReadHints& hints,
+                                          const MaskList* mask, const std::stop_token& stop) {
+  // Relative to the parent's anchor when there is one: the folder's own name
+  // and its separator follow a link as the whole path would. Only without
+  // one is the whole path put together.
+  const int fd = hints.parent ? openat(static_cast<const PosixAnchor*>(hints.parent)->fd(),
+                                       dir.Name().c_str(), kListFlags)
+                              : OpenFolder(dir.Path());
+  return ReadOpenFolder(fd, hints, mask, stop);
+}
+
+FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const MaskList* mask,
+                                       const std::stop_token& stop) {
+  return ReadOpenFolder(OpenFolder(dir), ReadHints{}, mask, stop);
 }
 
 // Folders are only looked at, never listed: no read permission is needed.
