@@ -2,7 +2,8 @@
 """Times vellorin-cli against find, fd and the project's reference walker on
 folder trees, on several CPU sets, and measures the CLI's peak memory.
 
-    python3 bench/run_bench.py TREE... [--runs N] [--cpus SETS] [--memory TREE...]
+    python3 bench/run_bench.py [TREE...] [--runs N] [--cpus SETS] [--memory TREE...]
+                               [--fields TREE...] [--depth CHAIN...] [--stack CHAIN...]
 
 Every command does the same work: every name below TREE that matches "*.mp3",
 letter case ignored (find and the CLI also take each one's size):
@@ -38,6 +39,13 @@ runner may use, alternately with the default template and with one that shows
 every entry field and every filter (FIELDS_TEMPLATE), for the cost of the fields
 against the 1.25 × target, and their peak RSS against the 32 MiB one.
 
+--depth names chains of folders (made by gen_chain.py) that the CLI walks RUNS
+times each on every CPU this runner may use, `-q -r --stdout` with the template
+"%0": its median time and peak RSS, each per level, against the 30,000-level
+target (2 s and 64 MiB) scaled to the chain's depth. --stack names chains the
+CLI walks once more under a 64 KiB stack (`prlimit --stack=65536`), which must
+end in success.
+
 --memory names trees on which the CLI runs once more with the default template
 and once with the template "%0", on every CPU this runner may use, for its peak
 RSS (GNU time's %M) against the 32 MiB target. The peaks of the timed runs are
@@ -66,6 +74,10 @@ BIG_TREE = 1_000_000  # files from which the 1M tree's speed target applies
 FIELDS_TARGET = 1.25  # every field's run against the default template's
 # Every field once, and every filter.
 FIELDS_TEMPLATE = "%{name|html};%{dir|csv};%{ext};%{path|json};%{size};%{date};%{time}"
+# The depth target: this many levels within these seconds and bytes, scaled
+# to each chain's depth; and the stack a chain is walked on.
+DEPTH_LEVELS, DEPTH_SECONDS, DEPTH_BYTES = 30_000, 2.0, 64 * MIB
+SMALL_STACK = 64 * 1024
 
 
 # The CLI against the reference walker, by the number of CPUs (none on more),
@@ -230,17 +242,23 @@ class Tree:
 
 def main():
     parser = argparse.ArgumentParser(description="Times vellorin-cli against find and fd.")
-    parser.add_argument("trees", nargs="+", help="trees to index, e.g. made by gen_tree.py")
+    parser.add_argument("trees", nargs="*", help="trees to index, e.g. made by gen_tree.py")
     parser.add_argument("--runs", type=int, default=7, help="timed rounds (7)")
     parser.add_argument("--cpus", default="all 0,1 0", help='CPU sets ("all 0,1 0")')
     parser.add_argument("--memory", nargs="*", default=[], metavar="TREE",
                         help="trees for the peak-memory runs with both templates")
     parser.add_argument("--fields", nargs="*", default=[], metavar="TREE",
                         help="trees for the every-field template against the default one")
+    parser.add_argument("--depth", nargs="*", default=[], metavar="CHAIN",
+                        help="chains of folders (gen_chain.py) for time and memory per level")
+    parser.add_argument("--stack", nargs="*", default=[], metavar="CHAIN",
+                        help="chains walked once under a 64 KiB stack")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
-    for root in args.trees + args.memory + args.fields:
+    if not (args.trees or args.memory or args.fields or args.depth or args.stack):
+        parser.error("nothing to measure: name a tree or a chain")
+    for root in args.trees + args.memory + args.fields + args.depth + args.stack:
         if not os.path.isdir(root):
             parser.error(f"{root} is not a folder")
     default_cli = Path(__file__).resolve().parent.parent / "build" / "cli" / "vellorin-cli"
@@ -336,10 +354,13 @@ def measure(args, runner, trees, cpu_sets, fd, cli, ref):
                 memory.append((tree.label, label, rss, size))
 
     fields = [measure_fields(args, runner, root, cli) for root in args.fields]
+    depths = [measure_depth(args, runner, root, cli) for root in args.depth]
+    stacks = [measure_stack(runner, root, cli) for root in args.stack]
     loads = (load_before, os.getloadavg()[0])
     report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, ref,
            loads)
     report_fields(fields)
+    report_depth(depths, stacks)
     return 1 if faults else 0
 
 
@@ -364,6 +385,62 @@ def measure_fields(args, runner, root, cli):
     ratio = statistics.median(f / d for f, d in zip(walls["fields"], walls["default"]))
     return (tree.label, ratio, statistics.median(walls["fields"]),
             statistics.median(walls["default"]), peak)
+
+
+def walk_chain(runner, root, cli, prefix=()):
+    """One CLI walk of a chain to standard output with the template "%0";
+    returns (wall, peak RSS, folders the summary counts)."""
+    with tempfile.NamedTemporaryFile("w", prefix="run_bench.", suffix=".txt") as template:
+        template.write("%0\n")
+        template.flush()
+        err = os.path.join(runner.scratch, "err")
+        argv = [*prefix, "/bin/sh", "-c", 'exec "$@" 2>"$0"', err, cli, "-q", "-r", "--stdout",
+                "-t", template.name, "-m", MASK, root]
+        wall, rss = runner.run(argv, runner.all_cpus)
+    match = SUMMARY.search(Path(err).read_text())
+    if not match:
+        fail(f"the summary of the walk of {root} was not understood")
+    return wall, rss, int(match.group(2))
+
+
+def measure_depth(args, runner, root, cli):
+    """(chain, levels, median seconds, peak RSS) over RUNS walks."""
+    walls, peak, levels = [], 0, 0
+    for _ in range(args.runs):
+        wall, rss, levels = walk_chain(runner, root, cli)
+        walls.append(wall)
+        peak = max(peak, rss)
+    return os.path.basename(root.rstrip("/")), levels, statistics.median(walls), peak
+
+
+def measure_stack(runner, root, cli):
+    """(chain, levels, seconds) of one walk under a small stack; a crash fails
+    the run."""
+    wall, _, levels = walk_chain(runner, root, cli, ("prlimit", f"--stack={SMALL_STACK}"))
+    return os.path.basename(root.rstrip("/")), levels, wall
+
+
+def report_depth(depths, stacks):
+    if depths:
+        print()
+        print("| chain | levels | time (median) | per level | peak RSS | per level |")
+        print("|---|---|---|---|---|---|")
+        for label, levels, wall, peak in depths:
+            print(f"| {label} | {levels:,} | {wall:.3f} s | {wall / levels * 1e6:.1f} µs | "
+                  f"{peak / MIB:.1f} MiB | {peak / levels:.0f} B |")
+        print()
+    for label, levels, wall, peak in depths:
+        seconds = DEPTH_SECONDS * levels / DEPTH_LEVELS
+        limit = DEPTH_BYTES * levels / DEPTH_LEVELS
+        ok = wall < seconds
+        print(f"{'PASS' if ok else 'FAIL'}  depth time: {label}: {wall:.3f} s "
+              f"{'<' if ok else '>='} {seconds:.2f} s")
+        ok = peak < limit
+        print(f"{'PASS' if ok else 'FAIL'}  depth memory: {label}: {peak / MIB:.1f} MiB "
+              f"{'<' if ok else '>='} {limit / MIB:.1f} MiB")
+    for label, levels, wall in stacks:
+        print(f"PASS  stack: {label}: {levels:,} levels on a {SMALL_STACK // 1024} KiB stack "
+              f"({wall:.3f} s)")
 
 
 def report_fields(fields):
@@ -407,8 +484,11 @@ def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults,
               (", and the reference the same, in the CLI's order" if ref else ""))
     print()
     labels = [t.label for t in trees]
-    print("| CPUs | command | " + " | ".join(labels) + " |")
-    print("|---|---|" + "---|" * len(labels))
+    if not labels:
+        cpu_sets = []
+    else:
+        print("| CPUs | command | " + " | ".join(labels) + " |")
+        print("|---|---|" + "---|" * len(labels))
     verdicts = []
     for cpu_list, cpus in cpu_sets:
         shown = f"{len(cpus)} (all)" if cpu_list == "all" else f"{len(cpus)} (`taskset -c {cpu_list}`)"
