@@ -17,18 +17,6 @@ constexpr std::size_t kMaxDoneNames = 32 * 1024;
 constexpr std::size_t kResumeReads = kMaxDoneReads * 3 / 4;
 constexpr std::size_t kResumeNames = kMaxDoneNames * 3 / 4;
 
-// Recycled reads: a bounded number, and only small ones, so that what they
-// hold stays small beside the reads in flight. The walking thread hands them over to
-// the workers in batches, taking the lock once for each.
-constexpr std::size_t kMaxSpares = 256;
-constexpr std::size_t kHandOver = 16;
-constexpr std::size_t kMaxSpareBytes = 16 * 1024;
-
-std::size_t BufferBytes(const platform::FolderRead& read) {
-  return read.text.capacity() + read.names.capacity() * sizeof(platform::ListedName) +
-         read.files.capacity() * sizeof(platform::ListedFile);
-}
-
 platform::Error OutOfMemory() { return platform::ErrorFromCode(platform::kErrorOutOfMemory); }
 
 enum JobState : int { kQueued, kRunning, kDone, kDiscarded };
@@ -93,9 +81,6 @@ ReadAhead::ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, b
                      unsigned threads, std::stop_token stop,
                      const platform::ThreadStart& start_thread)
     : fs_(fs), mask_(mask), recursive_(recursive), stop_(std::move(stop)) {
-  spares_.reserve(kMaxSpares);
-  returned_.reserve(kMaxSpares);
-  shells_.reserve(kMaxSpares);
   workers_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) {
     try {
@@ -136,31 +121,9 @@ bool ReadAhead::Full() const {
 }
 
 void ReadAhead::Recycle(platform::FolderRead& read) {
-  if (BufferBytes(read) > kMaxSpareBytes || returned_.size() == kMaxSpares || shells_.empty()) {
-    read = platform::FolderRead{};
-    return;
-  }
-  std::unique_ptr<Taken> spare = std::move(shells_.back());
-  shells_.pop_back();
-  spare->read = std::exchange(read, platform::FolderRead{});
-  returned_.push_back(std::move(spare));
-  if (returned_.size() < kHandOver || workers_.empty()) return;
+  if (!pool_.Recycle(read) || workers_.empty()) return;
   std::lock_guard lock(mutex_);
-  HandOver();
-}
-
-void ReadAhead::HandOver() {
-  while (!returned_.empty() && spares_.size() < kMaxSpares) {
-    spares_.push_back(std::move(returned_.back()));
-    returned_.pop_back();
-  }
-}
-
-std::unique_ptr<ReadAhead::Taken> ReadAhead::TakeSpare() {
-  if (spares_.empty()) return nullptr;
-  std::unique_ptr<Taken> spare = std::move(spares_.back());
-  spares_.pop_back();
-  return spare;
+  pool_.HandOver();
 }
 
 std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job, std::unique_ptr<Taken> spare) {
@@ -230,12 +193,7 @@ std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken>& listin
 }
 
 void ReadAhead::ReadHere(const Ticket& job) {
-  std::unique_ptr<Taken> spare;
-  if (!returned_.empty()) {
-    spare = std::move(returned_.back());
-    returned_.pop_back();
-  }
-  std::unique_ptr<Taken> listing = List(job, std::move(spare));
+  std::unique_ptr<Taken> listing = List(job, pool_.TakeOwn());
   std::size_t wake = 0;
   {
     std::lock_guard lock(mutex_);
@@ -252,7 +210,7 @@ void ReadAhead::AwaitRead(const Ticket& job) {
   // libstdc++ 12 on systems without a futex, such as MinGW's). The worker
   // signals only when walker_waits_ says someone waits.
   std::unique_lock lock(mutex_);
-  HandOver();
+  pool_.HandOver();
   while (job->state.load(std::memory_order_relaxed) == kRunning) {
     if (!stop_.stop_requested() && ReadNext(lock)) continue;
     walker_waits_ = true;
@@ -299,7 +257,7 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
   // What stays with the job is empty: a discarded ticket finds nothing.
   // The emptied listing is kept to hold a recycled read.
   Taken taken = std::move(*job->listing);
-  if (shells_.size() < kMaxSpares) shells_.push_back(std::move(job->listing));
+  pool_.KeepHolder(std::move(job->listing));
   return taken;
 }
 
@@ -361,7 +319,7 @@ bool ReadAhead::ReadNext(std::unique_lock<std::mutex>& lock) {
   if (!job->state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
     return true;
   }
-  std::unique_ptr<Taken> spare = TakeSpare();
+  std::unique_ptr<Taken> spare = pool_.TakeShared();
   lock.unlock();
   std::unique_ptr<Taken> listing = List(job, std::move(spare));
   lock.lock();

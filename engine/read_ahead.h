@@ -46,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/read_pool.h"
 #include "engine/walk_position.h"
 #include "platform/file_system.h"
 #include "platform/thread_start.h"
@@ -132,11 +133,6 @@ class ReadAhead {
   // Reads a job's folder, into spare and its read's buffers if not null,
   // and makes the jobs of its subfolders; no lock.
   std::unique_ptr<Taken> List(const Ticket& job, std::unique_ptr<Taken> spare);
-  // With mutex_ held: a listing holding a recycled read, or null.
-  std::unique_ptr<Taken> TakeSpare();
-  // With mutex_ held: the walking thread's recycled reads go to the workers,
-  // as many as there is room for.
-  void HandOver();
   // With mutex_ held: gives the job its read and queues its subfolders;
   // returns how many were queued. A null listing: memory ran out before the
   // folder was read, which Take reports as the folder's failure. A job
@@ -172,12 +168,9 @@ class ReadAhead {
   std::atomic<bool> paused_{false};         // a worker waits for room
   unsigned idle_ = 0;                       // workers waiting for work (mutex_)
   std::atomic<std::uint64_t> listings_{0};  // folders listed with subfolders, for their places
-  // Recycled reads, each in a listing the walk has taken: for the workers
-  // (mutex_), not yet handed over to them, and listings still empty (the
-  // walking thread's).
-  std::vector<std::unique_ptr<Taken>> spares_;
-  std::vector<std::unique_ptr<Taken>> returned_;
-  std::vector<std::unique_ptr<Taken>> shells_;
+  // Recycled reads, each in a listing the walk has taken; its workers' side
+  // under mutex_.
+  ReadPool<Taken> pool_;
   bool stopping_ = false;
   std::vector<std::jthread> workers_;
 };
