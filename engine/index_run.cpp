@@ -8,6 +8,7 @@
 #include "engine/entry_fields.h"
 #include "engine/indexer.h"
 #include "engine/parse.h"
+#include "platform/async_output_file.h"
 #include "platform/encoding.h"
 #include "platform/scratch_file.h"
 
@@ -356,6 +357,7 @@ IndexOutcome CreateIndex(const RunOptions& options, IndexState& state,
   ChunkWriter<platform::ScratchFile> store(services.stop);
   IndexSink sink(plan, ctx, out, store, [&] {
     file = to_file ? fs.OpenForOutput(path, &open_error) : services.destination();
+    if (file) file = std::make_unique<platform::AsyncOutputFile>(std::move(file));
     if (file && plan.store) scratch = platform::OpenScratchWherever(fs, folder);
     out.Attach(file.get());
     store.Attach(scratch.get());
