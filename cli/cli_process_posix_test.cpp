@@ -183,15 +183,16 @@ class CliProcessTest : public ::testing::Test {
         outcome.out.append(chunk, std::size_t(n));
     };
     if (child < 0) return outcome;
+    // Nothing may hang: a run that has not ended after minutes fails. The
+    // limit is that generous because a loaded machine, under the sanitizers
+    // too, may start and run the program slowly; only a hang reaches it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     if (launch.while_running) {
-      // Up to 10 s: a loaded machine may start it slowly.
-      for (int i = 0; i < 20000 && !CatchesSignalsOrEnded(child); ++i)
+      while (!CatchesSignalsOrEnded(child) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
       launch.while_running(child);
     }
-    // Nothing may hang: a run that has not ended after 30 s fails.
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (waitpid(child, &status, WNOHANG) == 0) {
       read_terminal();
       if (std::chrono::steady_clock::now() > deadline) {
@@ -441,8 +442,18 @@ TEST_F(CliProcessTest, NoThreadToStartStillWritesTheIndex) {
   for (const fs::path& path : {base_, base_ / "home", folder_}) {
     fs::permissions(path, fs::perms::all);
   }
-  const std::vector<std::string> args{
-      "-q", "-r", "-m", "*.mp3", "-o", "index.txt", folder_.string()};
+  // A template without the run's date and time, so that the two runs' indexes
+  // are equal whichever second each one ran in.
+  WriteFile(base_ / "template.txt", "%0\n%8, %9\n");
+  const std::vector<std::string> args{"-q",
+                                      "-r",
+                                      "-m",
+                                      "*.mp3",
+                                      "-o",
+                                      "index.txt",
+                                      "-t",
+                                      (base_ / "template.txt").string(),
+                                      folder_.string()};
   ASSERT_EQ(Run(WithArgs(args)).status, 0);
   const std::string unlimited = ReadFile(folder_ / "index.txt");
   fs::remove(folder_ / "index.txt");

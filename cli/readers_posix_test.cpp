@@ -48,7 +48,8 @@ int RunTool(const Strings& args, const std::string& home, const std::string& out
     env.push_back(name + home);
   }
   std::vector<char*> argv, envp;
-  Strings all = {"timeout", "120"};
+  // A hang's limit: a busy machine starts the readers slowly.
+  Strings all = {"timeout", "600"};
   all.insert(all.end(), args.begin(), args.end());
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -146,13 +146,19 @@ TEST_F(ReadAheadTest, FinishedReadsStayWithinTheBound) {
   ReadAhead reads(fs, nullptr, true, kThreads, {});
   ReadAhead::Taken top = reads.Take(reads.Root(Native("/wide/")));
   ASSERT_EQ(top.children.size(), kFolders);
-  // Wait until the workers have stopped reading.
+  // Wait until the workers have filled the bound (polled: the fake has no
+  // event for it; only a hang reaches the limit), then until they have
+  // stopped reading.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (fs.Reads() < 1 + ReadAhead::kMaxHeldReads && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(1ms);
+  }
   for (std::size_t before = SIZE_MAX; fs.Reads() != before;) {
     before = fs.Reads();
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_LE(fs.Reads(), 1 + ReadAhead::kMaxHeldReads + kThreads);
-  EXPECT_GE(fs.Reads(), ReadAhead::kMaxHeldReads / 2) << "the workers read ahead";
+  EXPECT_GE(fs.Reads(), 1 + ReadAhead::kMaxHeldReads) << "the workers read ahead";
   for (auto& child : top.children) {
     EXPECT_TRUE(reads.Take(child).read.error.ok());
     child.reset();

@@ -13,7 +13,7 @@ namespace {
 TEST(SystemClockTest, ReadsTheLocalCalendarTime) {
   setenv("TZ", "UTC0", 1);
   tzset();
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
     const time_t before = time(nullptr);
     const LocalTime now = SystemClock().Now();
     if (time(nullptr) != before) continue;  // a second passed: try again

@@ -23,6 +23,10 @@ export VELLORIN_CLOSE_WINDOW=$PWD/build-test/tools/vellorin-close-window
 # keep in the user's home.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-test.XXXXXX")
 export XDG_CACHE_HOME=$scratch/cache
+# What a suite could not do on this machine, a line each: named in the
+# verdict, so that a skip never reads as a pass.
+export VELLORIN_SKIPS=$scratch/skips
+: >"$VELLORIN_SKIPS"
 log=$scratch/step.log
 step=
 steps=0
@@ -37,10 +41,11 @@ failed_tests() {
 }
 
 verdict() {
-  local status=$? failed
+  local status=$? failed skipped
   trap - EXIT
+  skipped=$(paste -sd '|' "$VELLORIN_SKIPS" 2>/dev/null | sed 's/|/; /g' || true)
   if [ "$status" -eq 0 ]; then
-    echo "test.sh: PASSED: all $steps steps"
+    echo "test.sh: PASSED: all $steps steps${skipped:+; skipped: $skipped}"
   else
     failed=$(failed_tests "$log" 2>/dev/null || true)
     echo "test.sh: FAILED at step $steps, \"$step\" (status $status)${failed:+; failed tests: $failed}"

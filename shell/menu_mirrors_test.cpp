@@ -140,8 +140,11 @@ class MirrorTest : public ::testing::Test {
   Args Launched(const std::function<void()>& launch) {
     fs::remove(out_);
     launch();
-    for (int i = 0; i < 200 && !fs::exists(out_); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // The launcher may return before the program has run: poll for its
+    // output (written whole by a rename), until a limit only a hang reaches.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!fs::exists(out_) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string text = ReadText(out_);
     Args fields;
     for (std::size_t at = 0; at < text.size();) {
@@ -742,7 +745,7 @@ TEST_F(MirrorTest, TheRealThunarsRewriteOfOurFileIsStillRemoved) {
   const std::string folder = dir_ / "shown";
   fs::create_directories(folder);
   // Starts Thunar in its own X server and session bus, waits until it has
-  // rewritten (or, without one, written) uca.xml or 15 s have passed, and
+  // rewritten (or, without one, written) uca.xml or minutes (a hang) have passed, and
   // makes it quit.
   const auto run_thunar = [&](const std::string& lang) {
     const std::string before = dir_ / "before.xml";
@@ -751,12 +754,12 @@ TEST_F(MirrorTest, TheRealThunarsRewriteOfOurFileIsStillRemoved) {
     const char script[] =
         "\"$0\" \"$1\" >/dev/null 2>&1 & i=0\n"
         "until [ -e \"$2\" ] && ! cmp -s \"$2\" \"$3\"; do\n"
-        "  [ $i -lt 150 ] || break; sleep 0.1; i=$((i + 1))\n"
+        "  [ $i -lt 3000 ] || break; sleep 0.1; i=$((i + 1))\n"
         "done\n"
         "\"$0\" -q; wait";
     std::string log;  // what the X server, the bus and Thunar told
     const int status = RunProgram(
-        {"/bin/sh", "-c", "exec 2>&1; exec \"$@\"", "sh", "/usr/bin/timeout", "60",
+        {"/bin/sh", "-c", "exec 2>&1; exec \"$@\"", "sh", "/usr/bin/timeout", "600",
          VELLORIN_XVFB_RUN, "-a", VELLORIN_DBUS_RUN_SESSION, "--", "/bin/sh", "-c", script,
          VELLORIN_THUNAR, folder, Thunar(), before},
         {"HOME=" + dir_ / "home", "XDG_CONFIG_HOME=" + places_.config_home,

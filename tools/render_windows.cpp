@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   // thread while the walk reads its fifth folder.
   std::atomic<int> reads{0};
   bool running_saved = false;
-  ui::HookedFileSystem slowed([&](const std::string&) {
+  ui::HookedFileSystem slowed([&](const std::string&, const std::stop_token&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (++reads != 5) return;
     QMetaObject::invokeMethod(

@@ -151,9 +151,11 @@ int FakeView::RunPosted() {
 }
 
 bool FakeView::RunUntil(const std::function<bool()>& done) {
+  // Only a hang reaches this: a busy machine may take long between tasks.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   while (!done()) {
     std::unique_lock lock(mutex_);
-    if (!posted_.wait_for(lock, std::chrono::seconds(1), [this] { return !tasks_.empty(); })) {
+    if (!posted_.wait_until(lock, give_up, [this] { return !tasks_.empty(); })) {
       return false;
     }
     lock.unlock();

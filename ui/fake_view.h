@@ -52,8 +52,8 @@ class FakeView final : public WindowView {
   // --- Tasks posted to the UI thread.
   // Runs the tasks queued now; returns how many ran.
   int RunPosted();
-  // Runs posted tasks as they come until done() holds; false after a second
-  // without a task.
+  // Runs posted tasks as they come until done() holds, which is checked after
+  // each batch; false when that has not happened in minutes (a hang).
   bool RunUntil(const std::function<bool()>& done);
 
   const WindowDesign& design;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "platform/file_system.h"
@@ -14,15 +15,17 @@ namespace vellorin::ui {
 class HookedFileSystem final : public platform::FileSystem {
  public:
   // before_read runs on the walking thread (or a read-ahead worker) with
-  // the folder about to be read, before_write on the run's thread before
-  // each write to the index file; either may block, and may be empty.
-  explicit HookedFileSystem(std::function<void(const std::string& dir)> before_read,
-                            std::function<void()> before_write = {})
+  // the folder about to be read and the read's stop token (the run's),
+  // before_write on the run's thread before each write to the index file;
+  // either may block, and may be empty.
+  explicit HookedFileSystem(
+      std::function<void(const std::string& dir, const std::stop_token& stop)> before_read,
+      std::function<void()> before_write = {})
       : before_read_(std::move(before_read)), before_write_(std::move(before_write)) {}
 
   platform::FolderRead ReadFolder(const std::string& dir, const platform::MaskList* mask,
                                   const std::stop_token& stop) override {
-    if (before_read_) before_read_(dir);
+    if (before_read_) before_read_(dir, stop);
     return real_.ReadFolder(dir, mask, stop);
   }
   std::vector<platform::DirId> EnclosingFolders(const std::string& dir) override {
@@ -59,7 +62,7 @@ class HookedFileSystem final : public platform::FileSystem {
     std::function<void()>& hook_;
   };
 
-  std::function<void(const std::string&)> before_read_;
+  std::function<void(const std::string&, const std::stop_token&)> before_read_;
   std::function<void()> before_write_;
   platform::FileSystem& real_ = platform::RealFileSystem();
 };

@@ -36,8 +36,6 @@ class IndexThread::Host final : public engine::Host,
 
   Host(WindowView& ui, RunDisplay display) : ui_(ui), display_(std::move(display)) {}
 
-  void SetStop(std::stop_token stop) { stop_ = std::move(stop); }
-
   bool AskReplace(std::string_view path) override {
     return Box(engine::ReplaceQuestion(platform::NativeToDisplay(path))) == Answer::kYes;
   }
@@ -78,8 +76,14 @@ class IndexThread::Host final : public engine::Host,
     Post([outcome](Host& host) { host.display_.ended(outcome); });
   }
 
-  // On the UI thread: no task of this run does anything from now on.
-  void Close() { closed_ = true; }
+  // On the UI thread: no task of this run does anything from now on, and a
+  // box the run waits for counts as answered No.
+  void Close() {
+    closed_ = true;
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    answered_.notify_all();
+  }
 
  private:
   struct Reply {
@@ -140,18 +144,20 @@ class IndexThread::Host final : public engine::Host,
       reply->answered = true;
       host.answered_.notify_all();
     });
+    // Woken by the answer or by Close(), not through the stop token: a
+    // stop_callback's end can miss its wake-up with MinGW's libstdc++ 12.
     std::unique_lock lock(mutex_);
-    answered_.wait(lock, stop_, [&] { return reply->answered; });
+    answered_.wait(lock, [&] { return reply->answered || stopping_; });
     return reply->answered ? reply->answer : Answer::kNo;
   }
 
   WindowView& ui_;
   RunDisplay display_;
-  std::stop_token stop_;  // the run's thread only
-  bool closed_ = false;   // the UI thread only
+  bool closed_ = false;  // the UI thread only
 
   std::mutex mutex_;
-  std::condition_variable_any answered_;
+  std::condition_variable answered_;
+  bool stopping_ = false;
   std::string status_;
   std::string object_;  // native bytes
   bool status_changed_ = false;
@@ -166,7 +172,6 @@ IndexThread::IndexThread(engine::RunOptions options, engine::IndexState& state,
     : host_(std::make_shared<Host>(ui, std::move(display))) {
   thread_ = start_thread(
       [host = host_, options = std::move(options), &state, services](std::stop_token stop) mutable {
-        host->SetStop(stop);
         services.host = host.get();
         services.stop = std::move(stop);
         host->Ended(engine::CreateIndex(options, state, services));

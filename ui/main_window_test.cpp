@@ -5,8 +5,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <stop_token>
 #include <thread>
 
 #include "platform/clock.h"
@@ -494,28 +496,51 @@ TEST_F(MainWindowTest, TheCloseBoxDuringARunWritesNothingAndLeavesNothing) {
     const std::set<std::string> before = Names(c.folder);
     store.values.clear();
 
-    const auto window = Start(c.folder.string());
-    FakeView& view = View(*window);
-    const auto close = [&] {
-      view.Post([&] { view.CloseBox(); });
-      // Slow enough that the run cannot end before the close is handled.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    };
+    // The hooks run on the run's threads; they are declared before the window
+    // so that, however the case ends, the window has stopped and joined them
+    // before they go.
+    FakeView* shown = nullptr;
     std::atomic<int> reads{0};
+    std::mutex stop_mutex;
+    std::stop_token run_stop;  // the run's own, as its first read was given it
+    // Closes the window, then holds the run until the window has asked it to
+    // stop, so that the run cannot end first however slowly the UI thread
+    // comes to the close. The token is polled: a wait on it through a
+    // stop_callback can miss its wake-up with MinGW's libstdc++ 12.
+    const auto close = [&] {
+      shown->Post([shown] { shown->CloseBox(); });
+      std::stop_token stop;
+      {
+        const std::lock_guard lock(stop_mutex);
+        stop = run_stop;
+      }
+      if (!stop.stop_possible()) {
+        ADD_FAILURE() << "closed before the run's first read";
+        return;
+      }
+      while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     HookedFileSystem hooked(
-        [&](const std::string&) {
+        [&](const std::string&, const std::stop_token& stop) {
+          {
+            const std::lock_guard lock(stop_mutex);
+            if (!run_stop.stop_possible()) run_stop = stop;
+          }
           if (++reads == c.close_at_read) close();
-          if (c.close_at_read != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         },
         [&] {
           if (c.close_at_write) close();
         });
+    const auto window = Start(c.folder.string());
+    FakeView& view = View(*window);
+    shown = &view;
     context.fs = &hooked;
     if (c.folders_only) view.Click(kFoldersOption);
     if (c.recursive) view.Click(kRecursiveCheck);
     view.PressEnter();
-    ASSERT_TRUE(view.RunUntil([&] { return view.quits > 0; }));
+    const bool quit = view.RunUntil([&] { return view.quits > 0; });
     context.fs = &platform::RealFileSystem();
+    ASSERT_TRUE(quit);
 
     EXPECT_EQ(view.quits, 1);
     EXPECT_TRUE(views.messages.empty());  // no summary, no error

@@ -129,10 +129,10 @@ mkdir -p "$gui_folder"
 start_xvfb
 QT_QPA_PLATFORM=xcb vellorin "$gui_folder" &
 app_pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name "gui-folder - Vellorin\$" | head -n 1 || true)
+window=$(timeout 300 xdotool search --sync --onlyvisible --name "gui-folder - Vellorin\$" | head -n 1 || true)
 [ -n "$window" ] || fail "the installed vellorin: the main window did not come up"
 xdotool windowfocus --sync "$window" key Escape
-for _ in $(seq 100); do
+for _ in $(seq 1200); do
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1
 done

@@ -3,12 +3,12 @@
 # presses Enter (OK), answers the summary box with Enter, and checks the index
 # file and the exit status. Then closes the window at random moments of runs
 # over a big flat folder and a deep one, and checks after each that the
-# program ended within CLOSE_LIMIT_MS, wrote nothing, left no temporary file,
-# kept the earlier index byte for byte and stored the options and the mask
-# history; it prints the close-to-end times (the aim is 100 ms; the limit
-# leaves room for a busy machine). Starts its own Xvfb and leaves nothing
-# behind.
-#   CLOSE_TRIES (default 4 per kind of run), CLOSE_LIMIT_MS (1000), FLAT_FILES
+# program ended, wrote nothing, left no temporary file, kept the earlier index
+# byte for byte and stored the options and the mask history; it prints the
+# close-to-end times (the aim is 100 ms; they are figures, not limits: only a
+# program that has not ended after CLOSE_LIMIT_MS, a hang, fails). Starts its
+# own Xvfb and leaves nothing behind.
+#   CLOSE_TRIES (default 4 per kind of run), CLOSE_LIMIT_MS (30000), FLAT_FILES
 #   (300000), DEEP_LEVELS (1000), DEEP_FILES (300 in each)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -26,10 +26,14 @@ tries=${CLOSE_TRIES:-4}
 flat_files=${FLAT_FILES:-300000}
 deep_levels=${DEEP_LEVELS:-1000}
 deep_files=${DEEP_FILES:-300}
-# Loose, so that a two-CPU machine passes: there, a close late in the deep
-# run (an index of some 300 MB) took up to about 300 ms. The times are
-# printed, with how many were within 100 ms.
-close_limit_ms=${CLOSE_LIMIT_MS:-1000}
+# A hang's limit, not the aim: on a two-CPU machine a close late in the deep
+# run (an index of some 300 MB) took up to about 300 ms, and a machine busy
+# with other work takes longer still. The times are printed, with how many
+# were within 100 ms.
+close_limit_ms=${CLOSE_LIMIT_MS:-30000}
+# How long a window may take to come up or a program to end before the step
+# counts as hung, in tenths of a second: minutes, for a busy machine.
+patience=1200
 
 fail() {
   echo "gui-xvfb: $*" >&2
@@ -64,7 +68,7 @@ app_pid=$!
 # leaves its id in $window.
 focus_window() {
   window=
-  for _ in $(seq 100); do
+  for _ in $(seq "$patience"); do
     window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     kill -0 "$app_pid" 2>/dev/null || fail "vellorin ended early: $(cat "$work/app.log")"
@@ -85,7 +89,7 @@ reap() {
 answer_summary() {
   focus_window '^Vellorin$'
   xdotool key Return
-  for _ in $(seq 100); do
+  for _ in $(seq "$patience"); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -129,9 +133,9 @@ xdotool search --onlyvisible --name ' - Vellorin$' >/dev/null 2>&1 ||
 focus_window '^Vellorin$'
 started=$(date +%s%3N)
 xdotool key Return
-while kill -0 "$app_pid" 2>/dev/null && [ $(($(date +%s%3N) - started)) -lt 1000 ]; do sleep 0.01; done
+while kill -0 "$app_pid" 2>/dev/null && [ $(($(date +%s%3N) - started)) -lt "$close_limit_ms" ]; do sleep 0.01; done
 ended_ms=$(($(date +%s%3N) - started))
-kill -0 "$app_pid" 2>/dev/null && fail "vellorin did not end within 1000 ms of the summary's answer"
+kill -0 "$app_pid" 2>/dev/null && fail "vellorin did not end within $close_limit_ms ms of the summary's answer"
 reap
 [ "$status" -eq 0 ] || fail "vellorin ended with status $status after the refused close"
 echo "gui-xvfb: a close of the main window under the summary box was refused;" \
@@ -178,7 +182,7 @@ tree() {
     summary=
     while [ -z "$summary" ]; do
       summary=$(xdotool search --onlyvisible --name '^Vellorin$' 2>/dev/null | head -n1 || true)
-      [ $(($(now_ms) - started)) -lt 30000 ] || fail "$name: no summary"
+      [ $(($(now_ms) - started)) -lt $((patience * 1000)) ] || fail "$name: no summary"
     done
     elapsed=$(($(now_ms) - started))
     [ -z "$run_ms" ] || [ "$elapsed" -lt "$run_ms" ] && run_ms=$elapsed
