@@ -34,10 +34,12 @@ against the find run (and for the CLI against the reference run) of the same
 tree and CPU set; the table shows their median, and for the CLI its slowest
 run against its median.
 
---fields names trees on which the CLI runs RUNS more rounds on every CPU this
-runner may use, alternately with the default template and with one that shows
-every entry field and every filter (FIELDS_TEMPLATE), for the cost of the fields
-against the 1.25 × target, and their peak RSS against the 32 MiB one.
+--fields names trees on which the CLI runs RUNS more rounds on each CPU set,
+each round with the default template and with each of TEMPLATES (every field
+and filter, three filters on one line, the CSV and the HTML preset), their
+order rotated every round: each template's median per-round ratio to the
+default template against TEMPLATE_TARGETS (1.15 × on more than 2 CPUs, 1.05 ×
+on 2), and its peak RSS against the 32 MiB target.
 
 --depth names chains of folders (made by gen_chain.py) that the CLI walks RUNS
 times each on every CPU this runner may use, `-q -r --stdout` with the template
@@ -71,9 +73,25 @@ MIB = 1 << 20
 MEMORY_TARGET = 32 * MIB
 GNU_TIME = "/usr/bin/time"
 BIG_TREE = 1_000_000  # files from which the 1M tree's speed target applies
-FIELDS_TARGET = 1.25  # every field's run against the default template's
-# Every field once, and every filter.
-FIELDS_TEMPLATE = "%{name|html};%{dir|csv};%{ext};%{path|json};%{size};%{date};%{time}"
+# The templates timed against the default one with --fields: every field once
+# and every filter; one line of three filters; the CSV and HTML presets of the
+# options window (settings/template_presets.cpp).
+TEMPLATES = {
+    "fields": "%{name|html};%{dir|csv};%{ext};%{path|json};%{size};%{date};%{time}",
+    "filters": "%{name|html};%{dir|csv};%{path|json};%{size};%{date} %{time}",
+    "csv": "Имя;Папка;Размер;Дата\r\n%{name|csv};%{dir|csv};%{size};%{date}",
+    "html": "<!DOCTYPE html>\r\n<html lang=\"ru\">\r\n<head>\r\n<meta charset=\"UTF-8\">\r\n"
+            "<title>Индекс для \"%1\"</title>\r\n<style>table{border-collapse:collapse}"
+            "td,th{border:1px solid #999;padding:2px 6px}td.n{text-align:right}</style>\r\n"
+            "</head>\r\n<body>\r\n<table>\r\n<tr><th>Имя</th><th>Папка</th><th>Размер</th>"
+            "<th>Дата</th><th>Время</th></tr>\r\n<tr><td>%{name|html}</td><td>%{dir|html}</td>"
+            "<td class=\"n\">%{size}</td><td>%{date}</td><td>%{time}</td></tr>\r\n</table>\r\n"
+            "<p>Общий размер: %8, количество: %9</p>\r\n</body>\r\n</html>",
+}
+# Each template's time against the default template's, by the number of CPUs
+# (3 standing for more); on one CPU the ratio is shown, to be compared with an
+# earlier build's.
+TEMPLATE_TARGETS = {2: 1.05, 3: 1.15}
 # The depth target: this many levels within these seconds and bytes, scaled
 # to each chain's depth; and the stack a chain is walked on.
 DEPTH_LEVELS, DEPTH_SECONDS, DEPTH_BYTES = 30_000, 2.0, 64 * MIB
@@ -353,7 +371,8 @@ def measure(args, runner, trees, cpu_sets, fd, cli, ref):
                 tree.index.unlink()
                 memory.append((tree.label, label, rss, size))
 
-    fields = [measure_fields(args, runner, root, cli) for root in args.fields]
+    fields = [result for root in args.fields
+              for result in measure_fields(args, runner, cpu_sets, root, cli)]
     depths = [measure_depth(args, runner, root, cli) for root in args.depth]
     stacks = [measure_stack(runner, root, cli) for root in args.stack]
     loads = (load_before, os.getloadavg()[0])
@@ -364,27 +383,30 @@ def measure(args, runner, trees, cpu_sets, fd, cli, ref):
     return 1 if faults else 0
 
 
-def measure_fields(args, runner, root, cli):
-    """(tree, median ratio of the every-field run to the default one, its median
-    seconds, the default's, the fields run's peak RSS), rounds alternating which
-    goes first."""
+def measure_fields(args, runner, cpu_sets, root, cli):
+    """For each CPU set: {template: [seconds]} and {template: peak RSS} over RUNS
+    rounds, each round running every template of TEMPLATES once, their order
+    rotated every round."""
     tree = Tree(root, runner, cli)
-    walls = {"default": [], "fields": []}
-    peak = 0
-    with tempfile.NamedTemporaryFile("w", prefix="run_bench.", suffix=".txt") as template:
-        template.write(FIELDS_TEMPLATE)
-        template.flush()
-        runs = (("default", ()), ("fields", ("-t", template.name)))
-        for round_no in range(args.runs):
-            for label, extra in runs[round_no % 2:] + runs[:round_no % 2]:
-                wall, rss, _, _ = tree.run_cli(runner.all_cpus, extra)
-                tree.index.unlink()
-                walls[label].append(wall)
-                if label == "fields":
-                    peak = max(peak, rss)
-    ratio = statistics.median(f / d for f, d in zip(walls["fields"], walls["default"]))
-    return (tree.label, ratio, statistics.median(walls["fields"]),
-            statistics.median(walls["default"]), peak)
+    results = []
+    with tempfile.TemporaryDirectory(prefix="run_bench.") as folder:
+        runs = [("default", ())]
+        for label, body in TEMPLATES.items():
+            path = os.path.join(folder, f"{label}.txt")
+            Path(path).write_bytes(body.encode("utf-8"))
+            runs.append((label, ("-t", path)))
+        for cpu_list, cpus in cpu_sets:
+            walls = {label: [] for label, _ in runs}
+            peaks = dict.fromkeys(walls, 0)
+            for round_no in range(args.runs):
+                shift = round_no % len(runs)
+                for label, extra in runs[shift:] + runs[:shift]:
+                    wall, rss, _, _ = tree.run_cli(cpus, extra)
+                    tree.index.unlink()
+                    walls[label].append(wall)
+                    peaks[label] = max(peaks[label], rss)
+            results.append((tree.label, cpu_list, cpus, walls, peaks))
+    return results
 
 
 def walk_chain(runner, root, cli, prefix=()):
@@ -444,22 +466,31 @@ def report_depth(depths, stacks):
 
 
 def report_fields(fields):
+    """The table of each template's median per-round ratio to the default
+    template, and the verdicts against TEMPLATE_TARGETS and the memory target."""
     if not fields:
         return
     print()
-    print("| tree | every field / default template (all CPUs) | peak RSS |")
-    print("|---|---|---|")
-    for label, ratio, wall, default, peak in fields:
-        print(f"| {label} | {ratio:.3f} × ({wall:.3f} s against {default:.3f} s) | "
-              f"{peak / MIB:.1f} MiB |")
+    print("| tree | CPUs | template | × default (median of rounds) | median time | peak RSS |")
+    print("|---|---|---|---|---|---|")
+    verdicts = []
+    for label, cpu_list, cpus, walls, peaks in fields:
+        target = TEMPLATE_TARGETS.get(min(len(cpus), 3))
+        for template, times in walls.items():
+            ratio = statistics.median(t / d for t, d in zip(times, walls["default"]))
+            print(f"| {label} | {len(cpus)} ({cpu_list}) | {template} | {ratio:.3f} × | "
+                  f"{statistics.median(times):.3f} s | {peaks[template] / MIB:.1f} MiB |")
+            if template != "default" and target:
+                ok = ratio <= target
+                verdicts.append(f"{'PASS' if ok else 'FAIL'}  template: {label}, {template} on "
+                                f"{len(cpus)} CPUs: {ratio:.4f} {'<=' if ok else '>'} {target}")
+            ok = peaks[template] <= MEMORY_TARGET
+            verdicts.append(f"{'PASS' if ok else 'FAIL'}  template memory: {label}, {template} on "
+                            f"{len(cpus)} CPUs: {peaks[template] / MIB:.1f} MiB "
+                            f"{'<=' if ok else '>'} 32 MiB")
     print()
-    for label, ratio, _, _, peak in fields:
-        ok = ratio <= FIELDS_TARGET
-        print(f"{'PASS' if ok else 'FAIL'}  fields: {label}: {ratio:.4f} "
-              f"{'<=' if ok else '>'} {FIELDS_TARGET}")
-        ok = peak <= MEMORY_TARGET
-        print(f"{'PASS' if ok else 'FAIL'}  fields memory: {label}: {peak / MIB:.1f} MiB "
-              f"{'<=' if ok else '>'} 32 MiB")
+    for verdict in verdicts:
+        print(verdict)
 
 
 def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, ref,
