@@ -80,16 +80,28 @@ platform::DirId ReadAhead::Target(const Ticket& job) { return job->target; }
 ReadAhead::ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, bool recursive,
                      unsigned threads, std::stop_token stop,
                      const platform::ThreadStart& start_thread)
-    : fs_(fs), mask_(mask), recursive_(recursive), stop_(std::move(stop)) {
+    : fs_(fs),
+      mask_(mask),
+      recursive_(recursive),
+      stop_(std::move(stop)),
+      start_thread_(start_thread),
+      threads_(threads),
+      wanted_(threads) {
   workers_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) {
+}
+
+void ReadAhead::StartWorkers(std::size_t jobs) {
+  for (; jobs > 0 && workers_.size() < threads_; --jobs) {
     try {
-      workers_.push_back(start_thread([this](std::stop_token) { Work(); }));
+      workers_.push_back(start_thread_([this](std::stop_token) { Work(); }));
+      continue;
     } catch (const std::system_error&) {
-      break;  // at the process limit: the walk goes on with the workers it has
+      // At the process limit: the walk goes on with the workers it has.
     } catch (const std::bad_alloc&) {
-      break;
     }
+    threads_ = static_cast<unsigned>(workers_.size());
+    std::lock_guard lock(mutex_);
+    wanted_ = threads_;
   }
 }
 
@@ -105,13 +117,6 @@ ReadAhead::~ReadAhead() {
 ReadAhead::Ticket ReadAhead::Root(const std::string& dir) {
   auto job = std::make_shared<Job>();
   job->folder = platform::FolderPath(dir);
-  if (!workers_.empty()) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push(ToQueue(job));
-    }
-    work_ready_.notify_one();
-  }
   return job;
 }
 
@@ -176,7 +181,7 @@ std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken>& listin
   if (listing) job->names = listing->read.names.size() + listing->read.files.size();
   job->listing = std::move(listing);
   std::size_t queued = 0;
-  if (!workers_.empty() && job->listing) {
+  if (wanted_ > 0 && job->listing) {
     for (const auto& child : job->listing->children) {
       if (child->through_link) continue;
       queue_.push(ToQueue(child));
@@ -194,12 +199,14 @@ std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken>& listin
 
 void ReadAhead::ReadHere(const Ticket& job) {
   std::unique_ptr<Taken> listing = List(job, pool_.TakeOwn());
-  std::size_t wake = 0;
+  std::size_t queued = 0, wake = 0;
   {
     std::lock_guard lock(mutex_);
-    wake = std::min<std::size_t>(Publish(job, listing, false), idle_);
+    queued = Publish(job, listing, false);
+    wake = std::min<std::size_t>(queued, idle_);
   }
   for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
+  StartWorkers(queued - wake);
 }
 
 void ReadAhead::AwaitRead(const Ticket& job) {
@@ -228,6 +235,15 @@ bool ReadAhead::Uncount(Job& job) {
 }
 
 ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
+  if (more_wanted_.load(std::memory_order_relaxed)) {
+    more_wanted_.store(false, std::memory_order_relaxed);
+    std::size_t waiting = 0;
+    {
+      std::lock_guard lock(mutex_);
+      waiting = queue_.size() > idle_ ? queue_.size() - idle_ : 0;
+    }
+    StartWorkers(waiting);
+  }
   for (int state = job->state.load(std::memory_order_acquire); state != kDone;) {
     if (state == kQueued) {
       // No worker has it: read it here rather than wait behind other reads.
@@ -328,8 +344,11 @@ bool ReadAhead::ReadNext(std::unique_lock<std::mutex>& lock) {
   // subfolders itself; idle workers are woken for the rest.
   const std::size_t queued = Publish(job, listing, true);
   if (walker_waits_) read_done_.notify_one();
-  const std::size_t wake = std::min<std::size_t>(queued > 0 ? queued - 1 : 0, idle_);
+  const std::size_t others = queued > 0 ? queued - 1 : 0;
+  const std::size_t wake = std::min<std::size_t>(others, idle_);
   for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
+  // More work than idle workers: the walking thread starts more.
+  if (others > wake) more_wanted_.store(true, std::memory_order_relaxed);
   if (listing) {
     // Its job was discarded: freed without the lock.
     lock.unlock();

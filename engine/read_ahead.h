@@ -32,6 +32,10 @@
 //   reads held fill the bound; a read that queues subfolders wakes idle
 //   workers for them, taking and discarding reads wakes paused ones (once a
 //   quarter of the bound is taken), and the destructor wakes them all to end.
+// Workers start as work appears, up to the number asked for: the walking
+// thread starts one for each queued job no idle worker takes, when it reads
+// one itself, or in Take once a worker has queued more than the idle ones
+// take. So a walk of a folder without subfolders starts none.
 #pragma once
 
 #include <atomic>
@@ -70,11 +74,12 @@ class ReadAhead {
     std::vector<Ticket> children;
   };
 
-  // With recursive, every read queues the folder's subfolders. threads == 0
-  // reads every folder on the caller's thread when it is taken. Workers the
-  // system refuses to start are done without: with none at all, the caller's
-  // thread reads every folder, as with threads == 0. Once stop is requested,
-  // the workers start no further read.
+  // With recursive, every read queues the folder's subfolders, and up to
+  // `threads` workers start to read them. threads == 0 reads every folder on
+  // the caller's thread when it is taken. Workers the system refuses to
+  // start are done without: with none at all, the caller's thread reads every
+  // folder, as with threads == 0. Once stop is requested, the workers start
+  // no further read.
   ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, bool recursive,
             unsigned threads, std::stop_token stop,
             const platform::ThreadStart& start_thread = platform::StartSystemThread);
@@ -126,6 +131,8 @@ class ReadAhead {
   static Queued ToQueue(Ticket job);
 
   void Work();
+  // The walking thread: starts a worker for each of jobs, up to threads_.
+  void StartWorkers(std::size_t jobs);
   // With lock (of mutex_) held: reads the first queued job, the lock let go
   // meanwhile, and publishes it as read ahead. False when no job is queued or
   // the finished reads fill the bound.
@@ -158,10 +165,14 @@ class ReadAhead {
   const platform::MaskList* mask_;
   const bool recursive_;
   const std::stop_token stop_;
+  const platform::ThreadStart start_thread_;
+  unsigned threads_;  // workers that may start (the walking thread's)
   std::mutex mutex_;
-  std::condition_variable work_ready_;  // a job was queued, room was made, or the end
-  std::condition_variable read_done_;   // a worker published a read
-  bool walker_waits_ = false;           // the walking thread waits for one (mutex_)
+  unsigned wanted_;  // threads_, under mutex_: jobs are queued while it is not 0
+  std::atomic<bool> more_wanted_{false};  // a worker queued more than the idle ones take
+  std::condition_variable work_ready_;    // a job was queued, room was made, or the end
+  std::condition_variable read_done_;     // a worker published a read
+  bool walker_waits_ = false;             // the walking thread waits for one (mutex_)
   std::priority_queue<Queued, std::vector<Queued>, Later> queue_;
   std::atomic<std::size_t> done_reads_{0};  // finished reads not yet taken
   std::atomic<std::size_t> done_names_{0};  // names those reads hold
@@ -172,7 +183,7 @@ class ReadAhead {
   // under mutex_.
   ReadPool<Taken> pool_;
   bool stopping_ = false;
-  std::vector<std::jthread> workers_;
+  std::vector<std::jthread> workers_;  // the walking thread's
 };
 
 }  // namespace vellorin::engine
