@@ -18,7 +18,8 @@
 // into a text of its own and puts its subfolders on the stack (the first on
 // top, so that the work goes depth first, about in the order of the output),
 // while the main thread writes the folders' texts out in order as they are
-// done. On one CPU the main thread walks everything. Links are followed
+// done. On one CPU, or where the root has no subfolders, the main thread
+// walks everything. Links are followed
 // without a loop check: the benchmark's trees hold none. The temporary is
 // made once the root has been listed, so that it is not listed itself.
 #include <dirent.h>
@@ -303,8 +304,10 @@ int main(int argc, char** argv) {
   }
   bool ok = WriteAll(out_fd, top.text);
   const unsigned cpus = vellorin::platform::UsableCpuCount();
-  ok = ok && (cpus > 1 ? WalkShared(root_fd, folders, mask, cpus, out_fd, &top)
-                       : WalkAlone(root_fd, folders, mask, out_fd, &top));
+  // Threads only where there are folders to share.
+  ok = ok &&
+       (cpus > 1 && !folders.spans.empty() ? WalkShared(root_fd, folders, mask, cpus, out_fd, &top)
+                                           : WalkAlone(root_fd, folders, mask, out_fd, &top));
   const std::string totals = "Общий размер: " + std::to_string(top.bytes) +
                              " байт, Количество: " + std::to_string(top.count) + "\r\n";
   ok = ok && WriteAll(out_fd, totals) && fsync(out_fd) == 0;

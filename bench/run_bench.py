@@ -48,6 +48,11 @@ target (2 s and 64 MiB) scaled to the chain's depth. --stack names chains the
 CLI walks once more under a 64 KiB stack (`prlimit --stack=65536`), which must
 end in success.
 
+--start times the CLI's whole process on an empty folder (`vellorin-cli -q -m
+'*.mp3' FOLDER`, no settings file) against the reference walker's, 60 pairs
+in turn after 3 that are not counted: the median of the per-pair ratios
+against START_TARGET.
+
 --memory names trees on which the CLI runs once more with the default template
 and once with the template "%0", on every CPU this runner may use, for its peak
 RSS (GNU time's %M) against the 32 MiB target. The peaks of the timed runs are
@@ -96,6 +101,8 @@ TEMPLATE_TARGETS = {2: 1.05, 3: 1.15}
 # to each chain's depth; and the stack a chain is walked on.
 DEPTH_LEVELS, DEPTH_SECONDS, DEPTH_BYTES = 30_000, 2.0, 64 * MIB
 SMALL_STACK = 64 * 1024
+# The CLI's start on an empty folder against the reference walker's.
+START_TARGET, START_PAIRS, START_UNCOUNTED = 1.5, 60, 3
 
 
 # The CLI against the reference walker, by the number of CPUs (none on more),
@@ -271,10 +278,12 @@ def main():
                         help="chains of folders (gen_chain.py) for time and memory per level")
     parser.add_argument("--stack", nargs="*", default=[], metavar="CHAIN",
                         help="chains walked once under a 64 KiB stack")
+    parser.add_argument("--start", action="store_true",
+                        help="the start on an empty folder against the reference walker")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
-    if not (args.trees or args.memory or args.fields or args.depth or args.stack):
+    if not (args.trees or args.memory or args.fields or args.depth or args.stack or args.start):
         parser.error("nothing to measure: name a tree or a chain")
     for root in args.trees + args.memory + args.fields + args.depth + args.stack:
         if not os.path.isdir(root):
@@ -375,11 +384,13 @@ def measure(args, runner, trees, cpu_sets, fd, cli, ref):
               for result in measure_fields(args, runner, cpu_sets, root, cli)]
     depths = [measure_depth(args, runner, root, cli) for root in args.depth]
     stacks = [measure_stack(runner, root, cli) for root in args.stack]
+    start = measure_start(runner, cli, ref) if args.start and ref else None
     loads = (load_before, os.getloadavg()[0])
     report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, ref,
            loads)
     report_fields(fields)
     report_depth(depths, stacks)
+    report_start(start)
     return 1 if faults else 0
 
 
@@ -463,6 +474,42 @@ def report_depth(depths, stacks):
     for label, levels, wall in stacks:
         print(f"PASS  stack: {label}: {levels:,} levels on a {SMALL_STACK // 1024} KiB stack "
               f"({wall:.3f} s)")
+
+
+def measure_start(runner, cli, ref):
+    """(median CLI seconds, median reference seconds, median of the per-pair
+    ratios) on an empty folder, the CLI without a settings file."""
+    folder = os.path.join(runner.scratch, "empty")
+    home = os.path.join(runner.scratch, "home")
+    os.makedirs(folder)
+    os.makedirs(home, exist_ok=True)
+    saved = runner.env
+    runner.env = dict(saved, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+    pairs = []
+    try:
+        for i in range(START_UNCOUNTED + START_PAIRS):
+            walls = []
+            for argv in ([cli, "-q", "-m", MASK, folder], [ref, MASK, folder]):
+                walls.append(runner.run(argv, runner.all_cpus)[0])
+                for name in os.listdir(folder):
+                    os.unlink(os.path.join(folder, name))
+            if i >= START_UNCOUNTED:
+                pairs.append(walls)
+    finally:
+        runner.env = saved
+    return (statistics.median(c for c, _ in pairs), statistics.median(r for _, r in pairs),
+            statistics.median(c / r for c, r in pairs))
+
+
+def report_start(start):
+    if not start:
+        return
+    cli, ref, ratio = start
+    print()
+    print(f"start on an empty folder: the CLI {cli * 1000:.2f} ms, the reference "
+          f"{ref * 1000:.2f} ms (medians of {START_PAIRS} pairs); {ratio:.3f} × the reference")
+    ok = ratio <= START_TARGET
+    print(f"{'PASS' if ok else 'FAIL'}  start: {ratio:.3f} {'<=' if ok else '>'} {START_TARGET}")
 
 
 def report_fields(fields):
