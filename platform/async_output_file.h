@@ -35,7 +35,7 @@ namespace vellorin::platform {
 class AsyncOutputFile final : public OutputFile {
  public:
   static constexpr std::size_t kBuffer = 1 << 20;
-  static constexpr std::size_t kQueued = 3;
+  static constexpr std::size_t kQueued = 2;
 
   explicit AsyncOutputFile(std::unique_ptr<OutputFile> file,
                            ThreadStart start_thread = StartSystemThread);
