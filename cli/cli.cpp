@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <stop_token>
 #include <system_error>
 
 #include "cli/console_host.h"
@@ -20,6 +21,10 @@
 namespace vellorin::cli {
 
 namespace {
+
+// Run's status when the reader of standard output went away: RunCli ends
+// with kExitOutputError and says nothing more.
+constexpr int kExitReaderGone = -1;
 
 // The line after a usage error.
 constexpr char kHelpHint[] = "Справка: vellorin-cli --help\n";
@@ -122,6 +127,10 @@ bool ReadTemplate(const std::string& file, std::istream& in, platform::FileSyste
     if (!stream || !ReadAll(stream, &bytes)) return false;
   }
   *text = NormaliseLineEnds(platform::NativeToDisplay(bytes));
+  // The line end at the end of a file ends its last line, as in any text
+  // file: it adds no empty line to the index. (A template from the settings
+  // is taken as it was typed in the window, its lines joined by CR LF.)
+  if (text->ends_with("\r\n")) text->resize(text->size() - 2);
   return true;
 }
 
@@ -236,12 +245,24 @@ int Run(const CliOptions& o, const CliEnvironment& env) {
   services.fs = env.fs;
   services.clock = env.clock;
   services.group_separator = env.group_separator;
+  // A reader that closes standard output (head) stops the run at once, with
+  // nothing said: where SIGPIPE is ignored, the failed write does what the
+  // signal would have done.
+  std::stop_source stop;
+  bool reader_gone = false;
   if (o.to_stdout) {
     std::ostream& index_out = env.index_out ? *env.index_out : *env.out;
-    services.destination = [&index_out] { return std::make_unique<StreamIndexFile>(index_out); };
+    services.destination = [&] {
+      return std::make_unique<StreamIndexFile>(index_out, [&] {
+        reader_gone = true;
+        stop.request_stop();
+      });
+    };
     services.destination_name = std::string(kStandardOutputName);
+    services.stop = stop.get_token();
   }
-  return ExitStatus(engine::CreateIndex(options, state, services), state);
+  const engine::IndexOutcome outcome = engine::CreateIndex(options, state, services);
+  return reader_gone ? kExitReaderGone : ExitStatus(outcome, state);
 }
 
 }  // namespace
@@ -273,6 +294,7 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
     }
     return Run(parsed.options, env);
   });
+  if (status == kExitReaderGone) return kExitOutputError;
   // As with the GNU tools, output that did not reach standard output (a full
   // disk, a closed pipe) is an error.
   out.flush();

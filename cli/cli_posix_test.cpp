@@ -73,6 +73,52 @@ TEST_F(CliTreeTest, WholeIndexOfARecursiveRun) {
   EXPECT_EQ(r.err, "");
 }
 
+// Every line of a JSON-lines index reads back as JSON, names that are not
+// UTF-8 included: their stray bytes come back as U+FFFD.
+TEST_F(CliTreeTest, JsonLinesReadBackWhateverTheNames) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  const CliResult r =
+      Invoke({"--stdout", "-r", "-q", "-m", "*.mp3", "-t", "-", root_}, platform::RealFileSystem(),
+             nullptr, "{\"name\": \"%{name|json}\", \"dir\": \"%{dir|json}\"}");
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  const fs::path index = root_.parent_path() / "index.jsonl";
+  std::ofstream(index, std::ios::binary) << r.out;
+  const std::string read_back = root_.parent_path() / "read-back.txt";
+  const std::string command =
+      "PYTHONIOENCODING=utf-8 python3 -c 'import json, sys\n"
+      "for line in sys.stdin.buffer.read().split(b\"\\r\\n\")[:-1]:\n"
+      "    o = json.loads(line); print(o[\"dir\"] + \"|\" + o[\"name\"])' <'" +
+      index.string() + "' >'" + read_back + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << r.out;
+  EXPECT_EQ(ReadFile(read_back),
+            "|intro.MP3\n|Ёлка.mp3\n-dash|\xEF\xBF\xBD\xEF\xBF\xBD.mp3\n"
+            "Rock 'n' \"Roll\"|$(echo hi).mp3\nRock 'n' \"Roll\"/Live|gig.mp3\n");
+}
+
+// A folder whose name takes the 255 bytes a name may have gets its index
+// under the default pattern all the same: the name is cut between two
+// letters, before ".txt", and the summary names it.
+TEST(CliLongNameTest, TheIndexOfAFolderWithALongNameGetsAShorterName) {
+  platform::testing::TempTree tree;
+  ASSERT_TRUE(tree.ok());
+  std::string name;
+  for (int i = 0; i < 127; ++i) name += "Д";
+  name += "x";
+  const fs::path folder = fs::path(tree.root()) / name;
+  fs::create_directory(folder);
+  std::ofstream(folder / "a.mp3") << "x";
+  const CliResult r = Invoke({"-q", "-t", "-", folder}, platform::RealFileSystem(), nullptr, "%0");
+  ASSERT_EQ(r.status, kExitCompleted) << r.err;
+  std::string used = "(index) ";
+  for (int i = 0; i < 121; ++i) used += "Д";
+  used += ".txt";
+  EXPECT_EQ(ReadFile(folder / used), "a.mp3\r\n");
+  EXPECT_EQ(r.out,
+            "Создание индекса завершено, обработано 1 файлов и 0 папок.\n"
+            "Данные записаны в файл " +
+                (folder / used).string() + "\nИмя файла сокращено до допустимой длины.\n");
+}
+
 TEST_F(CliTreeTest, FoldersOnlyWithDefaultsAndARelativeFolder) {
   const fs::path cwd = fs::current_path();
   fs::current_path(root_ / "-dash");

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,6 +60,9 @@ struct Launch {
   std::vector<std::string> args;
   std::string stdin_path = "/dev/null";
   std::string stdout_path;  // "" captures it
+  // Standard output is a pipe whose reader has closed it.
+  bool reader_gone = false;
+  bool sigpipe_ignored = false;
   // Standard output and error on one terminal, whose output becomes out.
   bool terminal = false;
   std::vector<std::pair<std::string, std::string>> env;
@@ -157,7 +161,10 @@ class CliProcessTest : public ::testing::Test {
       const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in_fd < 0 || out_fd < 0 || err_fd < 0) _exit(120);
       dup2(in_fd, 0);
-      dup2(launch.terminal ? slave : out_fd, 1);
+      int pipe_fds[2];
+      if (launch.reader_gone && (pipe(pipe_fds) != 0 || close(pipe_fds[0]) != 0)) _exit(124);
+      dup2(launch.terminal ? slave : launch.reader_gone ? pipe_fds[1] : out_fd, 1);
+      signal(SIGPIPE, launch.sigpipe_ignored ? SIG_IGN : SIG_DFL);
       dup2(launch.terminal ? slave : err_fd, 2);
       // The signals the tests send reach the program as from a terminal, even
       // when the tests themselves run where they are ignored (a background
@@ -353,17 +360,40 @@ TEST_F(CliProcessTest, FileSizeLimitGivesTheFileError) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// Output lost on a full standard output is an error, as with the GNU tools.
+// Output lost on a full standard output is an error, as with the GNU tools;
+// the index written there names the system's reason.
 TEST_F(CliProcessTest, AFullStandardOutputIsAnError) {
   WriteFile(folder_ / "a.mp3", "x");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-q", folder_.string()}, std::vector<std::string>{"--help"}}) {
+  const std::string lost = "vellorin-cli: ошибка записи в стандартный вывод\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-q", folder_.string()}, lost},
+      {{"--help"}, lost},
+      {{"--stdout", "-q", folder_.string()},
+       "Ошибка работы с файлом индекса: Недостаточно места на диске\n" + lost}};
+  for (const auto& [args, err] : cases) {
     Launch launch = WithArgs(args);
     launch.stdout_path = "/dev/full";
     const Outcome outcome = Run(launch);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 5) << args[0];
-    EXPECT_EQ(outcome.err, "vellorin-cli: ошибка записи в стандартный вывод\n") << args[0];
+    EXPECT_EQ(outcome.err, err) << args[0];
+  }
+}
+
+// A reader that closes the index's pipe (head) ends the run quietly, whether
+// the signal it sends ends the program (128 + SIGPIPE) or is ignored (5).
+TEST_F(CliProcessTest, AReaderThatClosesThePipeEndsTheRunQuietly) {
+  FillFolder(3000);
+  for (const bool ignored : {false, true}) {
+    Launch launch =
+        WithArgs({"--stdout", "-q", "-t", (base_ / "template.txt").string(), folder_.string()});
+    launch.reader_gone = true;
+    launch.sigpipe_ignored = ignored;
+    const Outcome outcome = Run(launch);
+    EXPECT_TRUE(outcome.exited) << ignored;
+    EXPECT_EQ(outcome.status, ignored ? 5 : 128 + SIGPIPE) << ignored;
+    EXPECT_EQ(outcome.err, "") << ignored;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   }
 }
 
@@ -522,6 +552,25 @@ TEST_F(CliProcessTest, AFifoAtTheSettingsFileBlocksNothing) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Vellorin.ini"), std::string::npos) << help.out;
   EXPECT_EQ(Run(WithArgs({"-q", folder_.string()})).status, 0);
+}
+
+// A settings folder that another process keeps locked (as a stuck window's
+// copy would) costs the CLI nothing: it reads the options without the lock
+// and writes no settings.
+TEST_F(CliProcessTest, ALockedSettingsFolderDoesNotConcernTheCli) {
+  const fs::path settings = base_ / "home" / "config" / "Vellorin";
+  fs::create_directories(settings);
+  WriteFile(settings / "Vellorin.ini", "[1.0]\nFile=stored %1.txt\n");
+  const int held = open(settings.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  WriteFile(folder_ / "a.mp3", "x");
+  const Outcome outcome = Run(WithArgs({"-q", folder_.string()}));
+  close(held);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(fs::exists(folder_ / "stored Музыка.txt"));
+  EXPECT_EQ(ReadFile(settings / "Vellorin.ini"), "[1.0]\nFile=stored %1.txt\n");
 }
 
 // A settings file too large to read under an address-space limit is left

@@ -12,6 +12,7 @@
 #include "platform/app_info.h"
 #include "platform/encoding.h"
 #include "platform/fake_file_system.h"
+#include "platform/test_printing.h"
 #include "settings/memory_store.h"
 #include "settings/settings.h"
 
@@ -82,12 +83,37 @@ TEST(CliTest, StdoutTakesTheIndexAndStandardErrorTheSummary) {
   const CliResult result = Invoke({"--stdout", "--ask", "-m", "*.mp3", "-t", "-", kM}, fake,
                                   nullptr, "%{name};%{size}\n%9\n");
   EXPECT_EQ(result.status, kExitCompleted);
-  EXPECT_EQ(result.out, "a.mp3;12\r\n1\r\n\r\n");
+  EXPECT_EQ(result.out, "a.mp3;12\r\n1\r\n");
   EXPECT_EQ(result.err,
             "Создание индекса завершено, обработано 1 файлов и 0 папок.\n"
             "Данные записаны в файл -\n");
   EXPECT_EQ(fake.Content(kM + "/(index) m.txt"), "old");
   EXPECT_EQ(fake.Files().size(), 2u) << "no file is written";
+}
+
+// A template file's lines each end the index's lines with CR LF: the line
+// end at the file's end adds no empty line (an empty line before it does). A
+// stored template is taken as the window holds it: its final CR LF is an
+// empty last line.
+TEST(CliTest, TheLineEndAtATemplateFilesEndEndsItsLastLine) {
+  const std::pair<std::string, std::string> files[] = {{"A\n%0\n", "A\r\na.mp3\r\n"},
+                                                       {"A\r\n%0\r\n", "A\r\na.mp3\r\n"},
+                                                       {"A\n%0", "A\r\na.mp3\r\n"},
+                                                       {"A\n%0\n\n", "A\r\na.mp3\r\n\r\n"},
+                                                       {"\n\n", "\r\n\r\n"},
+                                                       {"\n", ""},
+                                                       {"", ""}};
+  platform::FakeFileSystem fake;
+  fake.AddFile(kM + "/a.mp3", 1);
+  for (const auto& [file, index] : files) {
+    SCOPED_TRACE(platform::testing::Escaped(file));
+    const CliResult r = Invoke({"--stdout", "-q", "-t", "-", kM}, fake, nullptr, file);
+    EXPECT_EQ(r.status, kExitCompleted) << r.err;
+    EXPECT_EQ(r.out, index);
+  }
+  settings::MemoryStore store;
+  store.values = {{settings::SectionKey("Template"), "A\r\n%0\r\n"}};
+  EXPECT_EQ(Invoke({"--stdout", "-q", kM}, fake, &store).out, "A\r\na.mp3\r\n\r\n");
 }
 
 TEST(StreamIndexFileTest, AFailingStreamIsAWriteFailure) {

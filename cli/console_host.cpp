@@ -83,8 +83,10 @@ void ConsoleHost::FileFailed(std::string_view, const platform::Error& error) {
   Print(err_, engine::FileFailure(error));
 }
 
-void ConsoleHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path) {
-  Print(out_, engine::Summary(files, folders, ShownName(path, options_.escape_out)));
+void ConsoleHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+                          bool name_shortened) {
+  Print(out_,
+        engine::Summary(files, folders, ShownName(path, options_.escape_out), name_shortened));
 }
 
 void ConsoleHost::RefreshDisplay() {

@@ -38,9 +38,12 @@ class ConsoleHost : public engine::Host {
   void FileFailed(std::string_view path, const platform::Error& error) override;
   void StatusChanged(engine::RunStatus status) override;
   void CurrentObject(std::string_view object) override;
+  // The progress line keeps the last entry while a folder is read.
+  void ReadingFolder(std::string_view) override {}
   void RefreshDisplay() override;
   // The summary goes to standard output.
-  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override;
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+               bool name_shortened) override;
 
  private:
   // Prints a message as "caption: text" (the caption left out when it is the

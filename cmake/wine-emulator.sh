@@ -17,14 +17,17 @@ export LC_ALL WINEDEBUG
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-wine.XXXXXX") || exit 125
 trap 'rm -rf "$tmp"' EXIT
 # Now and then, on a busy machine, Wine does not start the program at all:
-# its start.exe reports "ShellExecuteEx failed" and the program wrote
-# nothing. Only that is tried again (twice at most); whatever the program
-# itself does, fails or prints stands as it is.
-for attempt in 1 2 3; do
+# its start.exe reports "ShellExecuteEx failed" (on standard output or
+# error, in the console's code page) and the program ran not at all. Only
+# that is tried again, after a pause that grows (four times at most);
+# whatever the program itself does, fails or prints stands as it is.
+for attempt in 1 2 3 4 5; do
   wine "$@" >"$tmp/out" 2>"$tmp/err"
   status=$?
-  [ "$status" -ne 0 ] && [ ! -s "$tmp/out" ] && grep -aq 'ShellExecuteEx' "$tmp/err" || break
-  echo "wine-emulator: Wine did not start $1 (attempt $attempt): $(tr -d '\r' <"$tmp/err" | head -c 300)" >&2
+  [ "$status" -ne 0 ] && cat "$tmp/out" "$tmp/err" | grep -aq 'ShellExecuteEx' || break
+  [ "$attempt" -lt 5 ] || break
+  echo "wine-emulator: Wine did not start $1 (attempt $attempt): $(cat "$tmp/out" "$tmp/err" | tr -d '\r' | head -c 300)" >&2
+  sleep "$attempt"
 done
 cat "$tmp/out"
 cat "$tmp/err" >&2

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "engine/filtered_parameter.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
+#include "platform/number_format.h"
+#include "platform/utf8.h"
 
 namespace vellorin::engine {
 
@@ -24,8 +27,10 @@ struct NamedFilter {
   std::string_view name;
   Filter filter;
 };
-constexpr NamedFilter kFilters[] = {
-    {"html", Filter::kHtml}, {"csv", Filter::kCsv}, {"json", Filter::kJson}};
+constexpr NamedFilter kFilters[] = {{"html", Filter::kHtml},
+                                    {"csv", Filter::kCsv},
+                                    {"json", Filter::kJson},
+                                    {"human", Filter::kHuman}};
 
 // Calls visit(field, code length) for each known field in the order the
 // expansion meets them; stops when visit returns true and returns true then.
@@ -136,6 +141,10 @@ const EscapeTable& HtmlTable() {
     t['>'] = "&gt;";
     t['"'] = "&quot;";
     t['\''] = "&#39;";
+    // As references, since a page's parser reads a CR as LF (and drops an
+    // LF that starts a <pre>).
+    t['\r'] = "&#13;";
+    t['\n'] = "&#10;";
     return t;
   }();
   return table;
@@ -161,6 +170,9 @@ const EscapeTable& JsonTable() {
   return table;
 }
 
+// U+FFFD in UTF-8.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
 // Appends value with each byte that table names replaced; the runs between
 // them are copied whole.
 void AppendEscaped(std::string& out, std::string_view value, const EscapeTable& table) {
@@ -174,6 +186,8 @@ void AppendEscaped(std::string& out, std::string_view value, const EscapeTable& 
   }
   out.append(value, run);
 }
+
+}  // namespace
 
 void AppendFiltered(std::string& out, Filter filter, std::string_view value) {
   switch (filter) {
@@ -189,10 +203,21 @@ void AppendFiltered(std::string& out, Filter filter, std::string_view value) {
     case Filter::kJson:
       AppendJson(out, value);
       break;
+    case Filter::kHuman:
+      AppendHuman(out, value);
+      break;
   }
 }
 
-}  // namespace
+bool FindFilter(std::string_view name, Filter* filter) {
+  for (const NamedFilter& f : kFilters) {
+    if (f.name == name) {
+      *filter = f.filter;
+      return true;
+    }
+  }
+  return false;
+}
 
 std::size_t ParseField(std::string_view text, FieldUse* use) {
   if (text.substr(0, 2) != "%{") return 0;
@@ -201,19 +226,13 @@ std::size_t ParseField(std::string_view text, FieldUse* use) {
   std::string_view inside = text.substr(2, close - 2);
   FieldUse found;
   if (const std::size_t bar = inside.find('|'); bar != std::string_view::npos) {
-    const std::string_view filter = inside.substr(bar + 1);
+    if (!FindFilter(inside.substr(bar + 1), &found.filter)) return 0;
     inside = inside.substr(0, bar);
-    bool known = false;
-    for (const NamedFilter& f : kFilters) {
-      if (f.name == filter) {
-        found.filter = f.filter;
-        known = true;
-      }
-    }
-    if (!known) return 0;
   }
   for (const Named& f : kFields) {
     if (f.name == inside) {
+      // Only a size has a form for people.
+      if (found.filter == Filter::kHuman && f.field != Field::kSize) return 0;
       found.field = f.field;
       *use = found;
       return close + 1;
@@ -245,6 +264,15 @@ EntryLine SplitEntryLine(std::string_view text, const ParamContext& ctx) {
       expanded.clear();
       line.slots.push_back(use);
       line.texts.emplace_back();
+      pos = percent + length;
+      continue;
+    }
+    ParameterUse parameter;
+    if (const std::size_t length = ParseParameterUse(text.substr(percent), &parameter)) {
+      // Put after the "%0"s before it are found, so that none is made of it.
+      SplitAtEntry(expanded, line);
+      expanded.clear();
+      line.texts.back() += ExpandParameterUse(parameter, ctx);
       pos = percent + length;
       continue;
     }
@@ -288,8 +316,11 @@ void AppendHtml(std::string& out, std::string_view value) {
 
 void AppendCsv(std::string& out, std::string_view value) {
   // A leading apostrophe is the spreadsheets' mark for "text, not a formula".
-  const bool formula_like =
-      !value.empty() && std::string_view("=+-@").find(value[0]) != std::string_view::npos;
+  // Blanks before the formula's mark count for nothing: a spreadsheet told
+  // to trim them would run it.
+  const std::size_t first = value.find_first_not_of(" \t\r\n");
+  const bool formula_like = first != std::string_view::npos &&
+                            std::string_view("=+-@").find(value[first]) != std::string_view::npos;
   if (value.find_first_of(";\"\r\n") == std::string_view::npos) {
     if (formula_like) out += '\'';
     out += value;
@@ -305,7 +336,40 @@ void AppendCsv(std::string& out, std::string_view value) {
 }
 
 void AppendJson(std::string& out, std::string_view value) {
-  AppendEscaped(out, value, JsonTable());
+  // JSON text is UTF-8: a byte that starts no well-formed sequence becomes
+  // U+FFFD. Where names are kept in another codeset (a POSIX locale that is
+  // not UTF-8) the whole index is in that codeset, and the bytes stay.
+  if (platform::NativeIsSystemEncoding() && !platform::SystemEncodingIsUtf8()) {
+    AppendEscaped(out, value, JsonTable());
+    return;
+  }
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < value.size();) {
+    const platform::Utf8Unit unit = platform::DecodeUtf8(value, i);
+    if (unit.valid && unit.value >= 0x80) {
+      i += unit.length;
+      continue;
+    }
+    const std::string& escape = JsonTable()[static_cast<unsigned char>(value[i])];
+    if (unit.valid && escape.empty()) {
+      ++i;
+      continue;
+    }
+    out.append(value, run, i - run);
+    out += unit.valid ? std::string_view(escape) : kReplacementCharacter;
+    run = ++i;
+  }
+  out.append(value, run);
+}
+
+void AppendHuman(std::string& out, std::string_view value) {
+  if (value.empty()) return;
+  std::uint64_t bytes = 0;
+  std::from_chars(value.data(), value.data() + value.size(), bytes);
+  const std::string text = platform::FormatHumanSize(bytes);
+  // The units are Cyrillic: native bytes are the system encoding on POSIX,
+  // UTF-8 on Windows.
+  out += platform::NativeIsSystemEncoding() ? platform::ToSystemEncoding(text) : text;
 }
 
 }  // namespace vellorin::engine

@@ -1,6 +1,7 @@
 // The values of an entry on the template's entry lines: "%0" and the fields
 // "%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}", "%{time}",
-// each optionally followed by a filter, "%{name|html}", "|csv" or "|json".
+// each optionally followed by a filter, "%{name|html}", "|csv" or "|json",
+// and "%{size|human}" for the size.
 // An unknown field name, or a "%{" without its "}", stays as written.
 #pragma once
 
@@ -16,7 +17,7 @@
 namespace vellorin::engine {
 
 enum class Field : std::uint8_t { kEntry, kName, kDir, kExt, kPath, kSize, kDate, kTime };
-enum class Filter : std::uint8_t { kNone, kHtml, kCsv, kJson };
+enum class Filter : std::uint8_t { kNone, kHtml, kCsv, kJson, kHuman };
 
 struct FieldUse {
   Field field = Field::kEntry;
@@ -61,6 +62,12 @@ struct FieldBuffers {
 void AppendEntry(std::string& out, const EntryLine& line, const ListedEntry& entry,
                  const ParamContext& ctx, FieldBuffers& buffers);
 
+// The filter named name ("html"), false when there is none.
+bool FindFilter(std::string_view name, Filter* filter);
+
+// Appends value, native bytes, through filter (kNone: as it is).
+void AppendFiltered(std::string& out, Filter filter, std::string_view value);
+
 // The filters: each appends value, native bytes, escaped for its format (each
 // escape is ASCII, so converting after it keeps it). The HTML filter leaves
 // the characters the system encoding lacks to the conversion that follows,
@@ -68,5 +75,8 @@ void AppendEntry(std::string& out, const EntryLine& line, const ListedEntry& ent
 void AppendHtml(std::string& out, std::string_view value);
 void AppendCsv(std::string& out, std::string_view value);
 void AppendJson(std::string& out, std::string_view value);
+// value: a size's digits, empty for a folder (then nothing is appended);
+// written as platform::FormatHumanSize does, in native bytes.
+void AppendHuman(std::string& out, std::string_view value);
 
 }  // namespace vellorin::engine

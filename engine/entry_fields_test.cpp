@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"%0 %{size} %0", "Rock$Live$Gig <1>.mp3 1234 Rock$Live$Gig <1>.mp3"},
         LineCase{"<td>%{name|html}</td>", "<td>Gig &lt;1&gt;.mp3</td>"},
         LineCase{"\"%{name|json}\"", "\"Gig <1>.mp3\""},
+        // Only a size has a form for people: 1234 bytes are 1.205 КБ.
+        LineCase{"%{size|human} %{name|human}", "1,2 КБ %{name|human}"},
         // Unknown names and filters, and a "%{" without "}", stay as written.
         LineCase{"%{nam} %{name|xml} %{name", "%{nam} %{name|xml} %{name"},
         // Parameters are expanded in the same pass; "%%" steps over the "{".
@@ -61,12 +63,13 @@ TEST(EntryLineTest, FolderEntryHasNoSizeAndTopEntryNoFolder) {
   FixedClock clock;
   IndexState state;
   const ParamContext ctx{"/m", IndexMode::kFoldersOnly, &state, &clock, " "};
-  const EntryLine line = SplitEntryLine("[%{dir}][%{size}][%{ext}][%{name}]", ctx);
+  const EntryLine line = SplitEntryLine("[%{dir}][%{size}][%{ext}][%{name}][%{size|human}]", ctx);
   std::string out;
   FieldBuffers buffers;
   AppendEntry(out, line, ListedEntry{"", "Rock.old", true, 99, 0}, ctx, buffers);
   AppendEntry(out, line, ListedEntry{"", ".hidden", false, 5, 0}, ctx, buffers);
-  EXPECT_EQ(out, "[][][old][Rock.old]\r\n[][5][][.hidden]\r\n");
+  EXPECT_EQ(out,
+            platform::ToSystemEncoding("[][][old][Rock.old][]\r\n[][5][][.hidden][5 байт]\r\n"));
 }
 
 TEST(EntryLineTest, LineWithoutFieldsSplitsAtEachEntryCode) {
@@ -113,12 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"a&b<c>\"d'", "a&amp;b&lt;c&gt;&quot;d&#39;", "\"a&b<c>\"\"d'\"",
                                  "a&b<c>\\\"d'"},
                       EscapeCase{"x;y", "x;y", "\"x;y\"", "x;y"},
-                      EscapeCase{"line\r\nnext\t\\\x01", "line\r\nnext\t\\\x01",
+                      EscapeCase{"line\r\nnext\t\\\x01", "line&#13;&#10;next\t\\\x01",
                                  "\"line\r\nnext\t\\\x01\"", "line\\r\\nnext\\t\\\\\\u0001"},
                       EscapeCase{"=1+1", "=1+1", "'=1+1", "=1+1"},
                       EscapeCase{"+7;", "+7;", "\"'+7;\"", "+7;"},
                       EscapeCase{"-x", "-x", "'-x", "-x"}, EscapeCase{"@x", "@x", "'@x", "@x"},
-                      EscapeCase{"a=b", "a=b", "a=b", "a=b"}, EscapeCase{"", "", "", ""}),
+                      EscapeCase{"a=b", "a=b", "a=b", "a=b"}, EscapeCase{"", "", "", ""},
+                      // Blanks before a formula's mark do not hide it.
+                      EscapeCase{" =1+1", " =1+1", "' =1+1", " =1+1"},
+                      EscapeCase{"\t@x", "\t@x", "'\t@x", "\\t@x"},
+                      EscapeCase{"\n -x", "&#10; -x", "\"'\n -x\"", "\\n -x"},
+                      EscapeCase{" a=b", " a=b", " a=b", " a=b"},
+                      // Bytes that are no UTF-8 (a lone byte, a sequence cut
+                      // short, an overlong one) are kept by the others.
+                      EscapeCase{"Д\xff\"\xD0", "Д\xff&quot;\xD0", "\"Д\xff\"\"\xD0\"",
+                                 "Д\xEF\xBF\xBD\\\"\xEF\xBF\xBD"},
+                      EscapeCase{"\xC0\xAFz\xE2\x82", "\xC0\xAFz\xE2\x82", "\xC0\xAFz\xE2\x82",
+                                 "\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

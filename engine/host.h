@@ -40,12 +40,19 @@ class Host {
   // cheap.
   virtual void CurrentObject(std::string_view object) = 0;
 
+  // Progress: the walk now takes the listing of folder (its path, ending in
+  // the separator), which it may wait for a long time while a large folder
+  // is read: the root first, then each subfolder it enters. Once a folder.
+  virtual void ReadingFolder(std::string_view folder) = 0;
+
   // Lets the display catch up. Called after every entry of a walk, so it must
   // be cheap: repaint at the screen's pace, not on every call.
   virtual void RefreshDisplay() = 0;
 
-  // The index file at path was written, holding these counts.
-  virtual void Summary(std::int32_t files, std::int32_t folders, std::string_view path) = 0;
+  // The index file at path was written, holding these counts; its name is
+  // shorter than the pattern gave when that was too long for the folder.
+  virtual void Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+                       bool name_shortened) = 0;
 };
 
 }  // namespace vellorin::engine

@@ -10,6 +10,7 @@
 #include "engine/parse.h"
 #include "platform/async_output_file.h"
 #include "platform/encoding.h"
+#include "platform/file_name_length.h"
 #include "platform/scratch_file.h"
 
 namespace vellorin::engine {
@@ -335,10 +336,13 @@ IndexOutcome CreateIndex(const RunOptions& options, IndexState& state,
   const ParamContext ctx{options.folder, options.mode, &state, services.clock,
                          services.group_separator};
 
-  // 1-2. The file name, from the index state as it stands before the walk.
-  const std::string native_name = IndexFileName(options.file_pattern, ctx);
+  // 1-2. The file name, from the index state as it stands before the walk,
+  // cut to the length the folder takes.
   const std::string folder = AddBackslash(options.folder);
   const bool to_file = !services.destination;
+  const std::string full_name = IndexFileName(options.file_pattern, ctx);
+  const std::string native_name =
+      to_file ? platform::FitName(full_name, fs.NameLimit(folder)) : full_name;
   const std::string path = to_file ? folder + native_name : services.destination_name;
 
   // 3. Overwrite question.
@@ -387,7 +391,7 @@ IndexOutcome CreateIndex(const RunOptions& options, IndexState& state,
   // 11-12. Finish display and summary.
   host.StatusChanged(RunStatus::kDone);
   host.RefreshDisplay();
-  host.Summary(state.file_count, state.folder_count, path);
+  host.Summary(state.file_count, state.folder_count, path, native_name != full_name);
   return IndexOutcome::kCompleted;
 }
 

@@ -138,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"%9\r\n%{ext}|%{size}|%{time}|%{path|json}",
                      "2\r\nmp3|1000|01:46:40|intro.mp3\r\nmp3|0|00:00:00|%0 odd.mp3\r\n", true},
         TemplateCase{"%0\r\n[%{name|csv}]",
-                     "intro.mp3\r\n%0 odd.mp3\r\n[intro.mp3]\r\n[%0 odd.mp3]\r\n", true}));
+                     "intro.mp3\r\n%0 odd.mp3\r\n[intro.mp3]\r\n[%0 odd.mp3]\r\n", true},
+        // A braced total before the entries is kept until the walk is over
+        // as %8 is; a braced folder name is not.
+        TemplateCase{"%{8|human}\r\n%{size|human}", "1000 байт\r\n1000 байт\r\n0 байт\r\n", true},
+        TemplateCase{"%{1|html}\r\n%0", "music\r\nintro.mp3\r\n%0 odd.mp3\r\n"}));
 
 TEST_F(CreateIndexTest, KeptFieldsKeepFolderAndSizeOfEveryEntry) {
   fs.SetModified("/music/Rock/solo.mp3", 86399);
@@ -283,6 +287,33 @@ TEST_F(CreateIndexTest, EmptyPatternNamesTheFolderItself) {
   EXPECT_EQ(host.messages[0].style, BoxStyle::kCritical);
 }
 
+// A name longer than the folder takes is cut to fit, before its extension,
+// and the question and the summary name the file used; the summary says the
+// name was cut. A name that fits is left alone.
+TEST_F(CreateIndexTest, ANameTooLongForTheFolderIsCutToFit) {
+  fs.SetNameLimit(12);
+  const std::string used = Native("/music/(index) .txt");
+  fs.AddFile(used, 3, "old");
+  inputs.ask_overwrite = true;
+  inputs.recursive = false;
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content(used), Out("intro.mp3\r\n\r\n"));
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0], ReplaceQuestion(used));
+  EXPECT_EQ(host.messages[1], Summary(state.file_count, state.folder_count, used, true));
+  EXPECT_TRUE(host.messages[1].text.ends_with("\r\nДанные записаны в файл " + used +
+                                              "\r\nИмя файла сокращено до допустимой длины."));
+
+  host = TestHost{};
+  state = IndexState{};
+  inputs.ask_overwrite = false;
+  fs.SetNameLimit(17);  // "(index) music.txt" fits exactly
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(host.messages.back(),
+            Summary(state.file_count, state.folder_count, Native(kIndex), false));
+  EXPECT_EQ(fs.Content(kIndex), Out("intro.mp3\r\n\r\n"));
+}
+
 TEST_F(CreateIndexTest, WriteOrCommitFailureLeavesTheEarlierIndexIntact) {
   fs.AddFile(kIndex, 3, "old");
   inputs.template_text = std::string(3 << 20, 'x') + "\r\n%0";
@@ -368,6 +399,21 @@ TEST_F(CreateIndexTest, ScratchFileIsMadeWhereverTheProgramMay) {
     EXPECT_EQ(fs.ScratchFolders(), used[round]) << round;
     EXPECT_EQ(fs.ScratchFilesOpen(), 0);
   }
+}
+
+// A folder that takes no new file and a full temporary folder: the entries
+// go on in memory, and the index is whole.
+TEST_F(CreateIndexTest, AFullTemporaryFolderLeavesTheEntriesInMemory) {
+  const std::string temporary = platform::TemporaryFolder();
+  fs.AddFolder(temporary);
+  fs.FailOpenScratch(ErrorFromCode(EACCES), AddBackslash(Native("/music")));
+  fs.FailScratchWriteAfter(0, ErrorFromCode(ENOSPC), temporary);
+  inputs.template_text = "%9\r\n%0";
+  ASSERT_EQ(Run(), IndexOutcome::kCompleted);
+  EXPECT_EQ(fs.Content(kIndex),
+            Out("4\r\nintro.mp3\r\nRock/solo.mp3\r\nRock/Live/gig.mp3\r\nJazz/swing.mp3\r\n"));
+  EXPECT_EQ(fs.ScratchFolders(), std::vector<std::string>{temporary});
+  EXPECT_TRUE(host.messages.size() == 1 && host.messages[0].style == BoxStyle::kInformation);
 }
 
 TEST_F(CreateIndexTest, CountersAreNotResetByTheRun) {

@@ -22,7 +22,8 @@ Total IndexFolder(const std::string& folder, IndexState& state, const RunOptions
                   EntrySink& sink) {
   const bool files = options.mode == IndexMode::kFilesByMask;
   const WalkOptions walk_options{options.mask ? &*options.mask : nullptr, options.recursive,
-                                 options.read_ahead_threads, stop};
+                                 options.read_ahead_threads, stop,
+                                 [&host](std::string_view dir) { host.ReadingFolder(dir); }};
   Walk walk(folder, walk_options, fs);
   sink.RootListed();
   WalkEvent event;

@@ -105,6 +105,23 @@ TEST(IndexFolderTest, ProgressShowsFoldersByPathAndFilesByName) {
                            "solo.mp3", "gig.mp3", "swing.mp3"}));
 }
 
+// Each folder whose listing the walk takes is told as it is taken (the
+// walk may wait long for a large one): the root, then the subfolders in walk
+// order; a link back up is listed but never read.
+TEST(IndexFolderTest, EachFolderWhoseListingTheWalkTakesIsTold) {
+  FakeFileSystem fs;
+  AddMusic(fs);
+  fs.AddFolderLink("/music/Rock/Back", "/music");
+  for (unsigned threads : {0u, 3u}) {
+    SCOPED_TRACE(threads);
+    WalkResult walk = RunWalk(fs, IndexMode::kFilesByMask, true, "*.mp3", threads);
+    EXPECT_EQ(walk.host.read_folders,
+              Native(Strings{"/music/", "/music/Rock/", "/music/Rock/Live/", "/music/Jazz/"}));
+    WalkResult top = RunWalk(fs, IndexMode::kFoldersOnly, false, "", threads);
+    EXPECT_EQ(top.host.read_folders, Native(Strings{"/music/"}));
+  }
+}
+
 TEST(IndexFolderTest, EmptyFoldersAndZeroLengths) {
   FakeFileSystem fs;
   fs.AddFolder("/empty");

@@ -19,9 +19,11 @@ Message FileFailure(const platform::Error& error) {
           BoxStyle::kCritical};
 }
 
-Message Summary(std::int32_t files, std::int32_t folders, std::string_view path) {
+Message Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+                bool name_shortened) {
   return {"Создание индекса завершено, обработано " + std::to_string(files) + " файлов и " +
-              std::to_string(folders) + " папок.\r\nДанные записаны в файл " + std::string(path),
+              std::to_string(folders) + " папок.\r\nДанные записаны в файл " + std::string(path) +
+              (name_shortened ? "\r\nИмя файла сокращено до допустимой длины." : ""),
           platform::kAppTitle, BoxStyle::kInformation};
 }
 

@@ -31,7 +31,9 @@ inline constexpr char kFolderFailureCaption[] = "Unexpected Error";
 Message ReplaceQuestion(std::string_view path);
 Message FolderFailure(const platform::Error& error);
 Message FileFailure(const platform::Error& error);
-Message Summary(std::int32_t files, std::int32_t folders, std::string_view path);
+// name_shortened: the file's name was cut to the length the folder takes.
+Message Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+                bool name_shortened);
 // The window's run could not get a thread of its own (a process limit, no
 // memory): nothing was indexed.
 Message NoRunThread();

@@ -72,13 +72,16 @@ void TestHost::CurrentObject(std::string_view object) {
   Log("object:" + std::string(object));
 }
 
+void TestHost::ReadingFolder(std::string_view folder) { read_folders.emplace_back(folder); }
+
 void TestHost::RefreshDisplay() {
   ++refreshes;
   Log("refresh");
 }
 
-void TestHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path) {
-  Show(engine::Summary(files, folders, path));
+void TestHost::Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+                       bool name_shortened) {
+  Show(engine::Summary(files, folders, path, name_shortened));
 }
 
 }  // namespace vellorin::engine

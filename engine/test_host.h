@@ -50,6 +50,7 @@ class TestHost : public Host {
   std::vector<Message> messages;
   std::vector<std::string> failed_folders;  // FolderFailed's folders, in order
   std::vector<std::string> objects;         // every current-object text
+  std::vector<std::string> read_folders;    // ReadingFolder's folders, in order (not logged)
   std::vector<RunStatus> statuses;
   int refreshes = 0;
   // Everything shown, in order, as "box:", "status:", "object:", "refresh".
@@ -65,8 +66,10 @@ class TestHost : public Host {
   void FileFailed(std::string_view path, const platform::Error& error) override;
   void StatusChanged(RunStatus status) override;
   void CurrentObject(std::string_view object) override;
+  void ReadingFolder(std::string_view folder) override;
   void RefreshDisplay() override;
-  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override;
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+               bool name_shortened) override;
 
  private:
   void Show(Message message);

@@ -37,6 +37,7 @@ Walk::Walk(const std::string& root, const WalkOptions& options, platform::FileSy
   ReadAhead::Ticket job = reads_.Root(root);
   for (const platform::DirId& id : fs.EnclosingFolders(root)) enclosing_.insert(id);
   ReadAhead::Taken taken;
+  if (options_.entering) options_.entering(root);
   try {
     taken = reads_.Take(job);
   } catch (const std::bad_alloc&) {
@@ -201,6 +202,7 @@ void Walk::NextSubfolder(Frame& frame) {
     return;
   }
   ReadAhead::Taken taken;
+  if (options_.entering) options_.entering(ReadAhead::Dir(job));
   try {
     taken = reads_.Take(job);
   } catch (const std::bad_alloc&) {

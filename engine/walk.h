@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ struct WalkOptions {
   bool recursive = false;
   unsigned read_ahead_threads = 0;  // 0: every folder is read on the caller's thread
   std::stop_token stop;             // stops the reading ahead; the consumer stops asking
+  // Called with a folder's path (ending in the separator) just before the
+  // walk takes its listing, which may mean waiting while a large folder is
+  // read: the root's (in the constructor), then each subfolder's it enters.
+  std::function<void(std::string_view folder)> entering;
 };
 
 class Walk {

@@ -24,4 +24,14 @@ inline constexpr int kErrorNotRegularFile = 1000008;  // a FIFO, device, socket 
 // The error for a platform code, with its Russian description.
 Error ErrorFromCode(int code);
 
+// The platform's code of the last failed call of this thread (errno on POSIX,
+// GetLastError on Windows), for a failure reported through a library that
+// keeps no code of its own, such as a stream. Clear it before the call.
+int LastErrorCode();
+void ClearLastErrorCode();
+
+// True for a write that failed because nothing reads the other end any more
+// (a pipe whose reader closed it).
+bool IsReaderGone(int code);
+
 }  // namespace vellorin::platform

@@ -41,6 +41,7 @@ constexpr Description kDescriptions[] = {
     {ENOSPC, "Недостаточно места на диске"},
     {EROFS, "Файловая система доступна только для чтения"},
     {EMLINK, "Слишком много ссылок"},
+    {EPIPE, "Обрыв канала"},
     {ENAMETOOLONG, "Слишком длинное имя файла"},
     {ENOTEMPTY, "Папка не пуста"},
     {ELOOP, "Слишком много уровней символических ссылок"},
@@ -60,5 +61,11 @@ Error ErrorFromCode(int code) {
   }
   return Error{code, "Системная ошибка " + std::to_string(code)};
 }
+
+int LastErrorCode() { return errno; }
+
+void ClearLastErrorCode() { errno = 0; }
+
+bool IsReaderGone(int code) { return code == EPIPE; }
 
 }  // namespace vellorin::platform

@@ -34,6 +34,8 @@ constexpr Description kDescriptions[] = {
      "Процесс не может получить доступ к файлу, так как часть этого файла заблокирована другим "
      "процессом."},
     {ERROR_HANDLE_DISK_FULL, "Диск заполнен."},
+    {ERROR_BROKEN_PIPE, "Канал был закрыт."},
+    {ERROR_NO_DATA, "Идет закрытие канала."},
     {ERROR_BAD_NETPATH, "Не найден сетевой путь."},
     {ERROR_NETNAME_DELETED, "Указанное сетевое имя более недоступно."},
     {ERROR_BAD_NET_NAME, "Не найдено сетевое имя."},
@@ -81,5 +83,13 @@ Error ErrorFromCode(int code) {
   if (text.empty()) text = "Системная ошибка " + std::to_string(code) + ".";
   return Error{code, std::move(text)};
 }
+
+int LastErrorCode() { return static_cast<int>(GetLastError()); }
+
+void ClearLastErrorCode() { SetLastError(0); }
+
+// A pipe whose reader closed it: ERROR_NO_DATA while it closes,
+// ERROR_BROKEN_PIPE once it is closed.
+bool IsReaderGone(int code) { return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE; }
 
 }  // namespace vellorin::platform

@@ -306,23 +306,40 @@ namespace vellorin::platform {
 // A scratch file in memory that the fake counts while it is open.
 class FakeFileSystem::Scratch : public ScratchFile {
  public:
-  explicit Scratch(FakeFileSystem& fs) : fs_(fs) {}
+  Scratch(FakeFileSystem& fs, std::optional<std::pair<std::size_t, Error>> write_failure)
+      : fs_(fs), write_failure_(std::move(write_failure)) {}
   ~Scratch() override {
     std::lock_guard lock(fs_.mutex_);
     --fs_.scratch_open_;
   }
-  Error Write(std::string_view bytes) override { return data_->Write(bytes); }
+  Error Write(std::string_view bytes) override {
+    if (write_failure_ && bytes.size() > write_failure_->first - written_) {
+      data_->Write(bytes.substr(0, write_failure_->first - written_));
+      written_ = write_failure_->first;
+      return write_failure_->second;
+    }
+    written_ += bytes.size();
+    return data_->Write(bytes);
+  }
   Error Rewind() override { return data_->Rewind(); }
   Error Read(std::string* out, std::size_t max) override { return data_->Read(out, max); }
 
  private:
   FakeFileSystem& fs_;
+  const std::optional<std::pair<std::size_t, Error>> write_failure_;
+  std::size_t written_ = 0;
   std::unique_ptr<ScratchFile> data_ = MemoryScratch();
 };
 
 void FakeFileSystem::FailOpenScratch(Error error, const std::string& folder) {
   std::lock_guard lock(mutex_);
   scratch_failures_[folder.empty() ? std::string() : Strip(folder)] = std::move(error);
+}
+
+void FakeFileSystem::FailScratchWriteAfter(std::size_t after_bytes, Error error,
+                                           const std::string& folder) {
+  std::lock_guard lock(mutex_);
+  scratch_write_failures_[Strip(folder)] = {after_bytes, std::move(error)};
 }
 
 std::vector<std::string> FakeFileSystem::ScratchFolders() const {
@@ -356,7 +373,20 @@ std::unique_ptr<ScratchFile> FakeFileSystem::OpenScratch(const std::string& fold
   ++scratch_opened_;
   ++scratch_open_;
   scratch_folders_.push_back(folder);
-  return std::make_unique<Scratch>(*this);
+  std::optional<std::pair<std::size_t, Error>> write_failure;
+  if (auto it = scratch_write_failures_.find(Strip(folder)); it != scratch_write_failures_.end())
+    write_failure = it->second;
+  return std::make_unique<Scratch>(*this, std::move(write_failure));
+}
+
+void FakeFileSystem::SetNameLimit(std::size_t limit) {
+  std::lock_guard lock(mutex_);
+  name_limit_ = limit;
+}
+
+std::size_t FakeFileSystem::NameLimit(const std::string& /*folder*/) {
+  std::lock_guard lock(mutex_);
+  return name_limit_;
 }
 
 }  // namespace vellorin::platform

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/file_name_length.h"
 
 namespace vellorin::platform {
 
@@ -47,6 +48,13 @@ class FakeFileSystem : public FileSystem {
   void OnSync(std::function<void()> on_sync);
   // Opening a scratch file in folder fails; in every folder when folder is "".
   void FailOpenScratch(Error error, const std::string& folder = "");
+  // Scratch files opened in folder from now on take after_bytes and fail the
+  // write that would carry them past it, having taken its first part, as a
+  // full disk does.
+  void FailScratchWriteAfter(std::size_t after_bytes, Error error, const std::string& folder);
+
+  // The longest file name every folder takes (255 unless set).
+  void SetNameLimit(std::size_t limit);
 
   // The content of a file (as added or as committed), if it exists.
   std::optional<std::string> Content(const std::string& path) const;
@@ -70,6 +78,7 @@ class FakeFileSystem : public FileSystem {
   bool CanOpenForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override;
   std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override;
+  std::size_t NameLimit(const std::string& folder) override;
 
  private:
   struct Node {
@@ -102,7 +111,9 @@ class FakeFileSystem : public FileSystem {
   Error commit_failure_;
   std::function<void()> on_sync_;
   std::map<std::string, Error> scratch_failures_;  // by folder; "": every folder
+  std::map<std::string, std::pair<std::size_t, Error>> scratch_write_failures_;  // by folder
   std::vector<std::string> scratch_folders_;
+  std::size_t name_limit_ = kDefaultNameLimit;
   int scratch_opened_ = 0;
   int scratch_open_ = 0;
 };

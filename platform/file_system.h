@@ -198,6 +198,11 @@ class FileSystem {
   // A scratch file in folder (which ends in the separator). On failure
   // returns null and sets *error. See also OpenScratchWherever.
   virtual std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) = 0;
+
+  // The longest name a file in folder (which ends in the separator) may
+  // have, in the units of NameLength (file_name_length.h); 255 where the
+  // system does not say. Never fails.
+  virtual std::size_t NameLimit(const std::string& folder) = 0;
 };
 
 // The platform's real file system.

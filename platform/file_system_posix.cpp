@@ -16,6 +16,7 @@
 
 #include "platform/codeset_posix.h"
 #include "platform/encoding.h"
+#include "platform/file_name_length.h"
 #include "platform/file_system.h"
 #include "platform/mask.h"
 #include "platform/name_order.h"
@@ -201,6 +202,10 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override;
   std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override {
     return OpenPosixScratch(folder, error);
+  }
+  std::size_t NameLimit(const std::string& folder) override {
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? std::size_t(limit) : kDefaultNameLimit;
   }
 };
 

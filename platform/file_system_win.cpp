@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/file_name_length.h"
 #include "platform/file_system_win.h"
 #include "platform/in_place_rewrite.h"
 #include "platform/mask.h"
@@ -467,6 +468,17 @@ class WindowsFileSystem : public FileSystem {
 
   std::unique_ptr<ScratchFile> OpenScratch(const std::string& folder, Error* error) override {
     return OpenWindowsScratch(folder, error);
+  }
+
+  // The volume's own limit, in UTF-16 units as NameLength counts.
+  std::size_t NameLimit(const std::string& folder) override {
+    std::wstring root(MAX_PATH + 1, L'\0');
+    DWORD limit = 0;
+    if (!GetVolumePathNameW(ToWinPath(folder).c_str(), root.data(), DWORD(root.size())) ||
+        !GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &limit, nullptr, nullptr, 0) ||
+        limit == 0)
+      return kDefaultNameLimit;
+    return limit;
   }
 
   std::unique_ptr<OutputFile> OpenForOutput(const std::string& path, Error* error) override {

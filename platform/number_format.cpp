@@ -16,7 +16,41 @@ std::string Group(std::string_view sign, std::string_view digits, std::string_vi
   return text;
 }
 
+constexpr const char* kUnits[] = {"КБ", "МБ", "ГБ", "ТБ", "ПБ", "ЭБ"};
+constexpr int kLastUnit = 5;
+
+// bytes (at least 1024) in kUnits[unit] or a larger unit, unit = 1024 to the
+// power unit + 1.
+std::string HumanSize(std::uint64_t bytes, int unit) {
+  while (true) {
+    const int shift = 10 * (unit + 1);
+    const std::uint64_t size = std::uint64_t(1) << shift;
+    const std::uint64_t whole = bytes >> shift, rest = bytes & (size - 1);
+    // rest * 10 + size / 2 stays below 2^64 for every unit up to 2^60.
+    const std::uint64_t tenths = whole * 10 + (rest * 10 + size / 2) / size;
+    if (tenths < 100) {
+      return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " " + kUnits[unit];
+    }
+    const std::uint64_t rounded = whole + (rest >= size - rest ? 1 : 0);
+    if (rounded < 1024 || unit == kLastUnit) return std::to_string(rounded) + " " + kUnits[unit];
+    ++unit;
+  }
+}
+
 }  // namespace
+
+std::string FormatHumanSize(Uint128 bytes) {
+  if (bytes.high != 0) {
+    // 2^64 bytes and more: whole ЭБ (2^60 bytes), the bit below them rounding.
+    Uint128 exbibytes(bytes.high >> 60, (bytes.high << 4) | (bytes.low >> 60));
+    exbibytes += (bytes.low >> 59) & 1;
+    return Decimal(exbibytes) + " " + kUnits[kLastUnit];
+  }
+  if (bytes.low < 1024) return std::to_string(bytes.low) + " байт";
+  int unit = 0;
+  while (unit < kLastUnit && bytes.low >> (10 * (unit + 2)) != 0) ++unit;
+  return HumanSize(bytes.low, unit);
+}
 
 std::string Decimal(Uint128 value) {
   // Long division by 10 on 32-bit limbs, most significant first: no 128-bit

@@ -37,4 +37,12 @@ std::string Decimal(Uint128 value);
 std::string FormatGrouped(std::int64_t value, std::string_view separator);
 std::string FormatGrouped(Uint128 value, std::string_view separator);
 
+// A size as a person reads it, UTF-8: under 1024 bytes the count and "байт"
+// ("512 байт"); else in the largest of КБ, МБ, ГБ, ТБ, ПБ, ЭБ (1024 each
+// times the one before) that it reaches, rounded to the nearest, halves up:
+// below 10 with one decimal after a comma ("1,5 МБ"), from 10 on whole
+// ("146 МБ"). A value that rounds to 1024 of a unit is 1,0 of the next
+// ("1,0 МБ" for 1 048 575 bytes); past 1023 ЭБ it stays in ЭБ.
+std::string FormatHumanSize(Uint128 bytes);
+
 }  // namespace vellorin::platform

@@ -65,5 +65,38 @@ TEST(Uint128Test, SumsPastSixtyFourBitsAreExact) {
   EXPECT_EQ(FormatGrouped(Uint128(1234567), ","), "1,234,567");
 }
 
+// The unit changes at each power of 1024; rounding is to the nearest, halves
+// up, and may carry into the next unit.
+TEST(FormatHumanSizeTest, PicksTheUnitAndRounds) {
+  const std::uint64_t eib = std::uint64_t(1) << 60;
+  const std::pair<Uint128, const char*> cases[] = {
+      {0, "0 байт"},
+      {1023, "1023 байт"},
+      {1024, "1,0 КБ"},
+      {1280, "1,3 КБ"},  // 1.25: the half goes up
+      {1075, "1,0 КБ"},
+      {1076, "1,1 КБ"},
+      {10188, "9,9 КБ"},
+      {10189, "10 КБ"},  // 9.9502 rounds to 10, written whole
+      {1048063, "1023 КБ"},
+      {1048064, "1,0 МБ"},  // 1023.5 КБ rounds to 1024: the next unit
+      {1572864, "1,5 МБ"},
+      {153092096, "146 МБ"},
+      {std::uint64_t(5) << 30, "5,0 ГБ"},
+      {std::uint64_t(1) << 40, "1,0 ТБ"},
+      {std::uint64_t(1) << 50, "1,0 ПБ"},
+      {eib, "1,0 ЭБ"},
+      {~std::uint64_t(0), "16 ЭБ"},
+      {Uint128(1, 0), "16 ЭБ"},
+      {Uint128(1, eib / 2), "17 ЭБ"},
+      {Uint128(1, eib / 2 - 1), "16 ЭБ"},
+      {Uint128(64, 0), "1024 ЭБ"},
+      {Uint128(~std::uint64_t(0), ~std::uint64_t(0)), "295147905179352825856 ЭБ"},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    EXPECT_EQ(FormatHumanSize(bytes), expected) << Decimal(bytes);
+  }
+}
+
 }  // namespace
 }  // namespace vellorin::platform

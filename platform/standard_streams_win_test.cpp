@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/error.h"
 #include "platform/wide_text_win.h"
 
 namespace vellorin::platform {
@@ -142,6 +143,21 @@ TEST(StandardStreamsWin, OnlyAConsoleIsReadThroughTheConsole) {
   ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
   EXPECT_EQ(MakeConsoleInputBuffer(read), nullptr);
   CloseHandle(read);
+  CloseHandle(write);
+}
+
+// A pipe whose reader has closed it fails the stream, and the code left
+// says why, as a stream's caller reads it.
+TEST(StandardStreamsWin, APipeWithoutItsReaderLeavesTheCodeOfAGoneReader) {
+  HANDLE read = nullptr, write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+  CloseHandle(read);
+  const auto buffer = MakeOutputBuffer(write, OutputKind::kFile);
+  std::ostream out(buffer.get());
+  ClearLastErrorCode();
+  out << "index" << std::flush;
+  EXPECT_FALSE(out);
+  EXPECT_TRUE(IsReaderGone(LastErrorCode())) << LastErrorCode();
   CloseHandle(write);
 }
 

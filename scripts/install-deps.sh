@@ -30,9 +30,9 @@ build_packages=(
 # (its rewrite of uca.xml is tested against the real program), and for the
 # Windows builds MinGW + Wine, icoutils (the program icon), wixl and msitools
 # (the installer) and openbox (Wine's windows take keys only with a window
-# manager). LibreOffice Calc and Chromium read the CSV and HTML presets'
-# output headlessly, as a user's spreadsheet and browser would. wine32 needs
-# the i386 architecture.
+# manager). LibreOffice Calc, Gnumeric and Chromium read the CSV and HTML
+# presets' output headlessly, as a user's spreadsheets and browser would.
+# wine32 needs the i386 architecture.
 test_packages=(
   appstream
   chromium
@@ -44,6 +44,7 @@ test_packages=(
   g++-mingw-w64-i686-posix
   g++-mingw-w64-x86-64-posix
   git
+  gnumeric
   googletest
   groff-base
   icoutils

@@ -2,6 +2,7 @@
 // file: for tests and for tools that keep settings elsewhere.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,17 @@ namespace vellorin::settings {
 // holds, not as a list. A write refused (also on a file that may not be
 // written) stays pending: reads return it, and the next write or Sync tries
 // it again.
-std::unique_ptr<Store> OpenIniStore(const std::string& path);
+//
+// Writes lock the file's folder against other copies of the program. While
+// another process holds that lock, a write tries it again wait.tries times,
+// each after wait.pause(), then is refused with Busy() true and the change
+// pending; once a write has waited so in vain, later writes of this store try
+// the lock once without waiting, so that one stuck process costs a window at
+// most one wait.
+struct LockWait {
+  int tries = 150;              // 150 pauses of 20 ms: 3 s
+  std::function<void()> pause;  // empty: sleeps 20 ms
+};
+std::unique_ptr<Store> OpenIniStore(const std::string& path, LockWait wait = {});
 
 }  // namespace vellorin::settings

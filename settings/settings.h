@@ -40,6 +40,9 @@ class Store {
   // True when the store's file is too large to be read
   // (platform::kMaxOwnFileSize), so that nothing it holds counts as stored.
   virtual bool TooLargeToRead() const { return false; }
+  // True when the last write or Sync was refused because another process
+  // kept the store locked for longer than the store waits.
+  virtual bool Busy() const { return false; }
 };
 
 // The user's store: on Windows the registry (settings_store_win.h), elsewhere

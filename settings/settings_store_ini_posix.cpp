@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "platform/app_info.h"
 #include "platform/atomic_file_posix.h"
@@ -65,15 +67,22 @@ unsigned NewFileMode() {
 // afresh and replaced, so that copies of the program writing at once each
 // keep the others' changes. The lock is on the folder itself, which leaves no
 // lock file behind; a folder not made yet, or one that cannot be locked, is
-// written without it.
+// written without it. Another process holding the lock is waited for as wait
+// says (tries further attempts), never without end.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& file) {
+  FolderLock(const std::string& file, const LockWait& wait, int tries) {
     const std::string folder = std::filesystem::path(file).parent_path().string();
     fd_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    for (int attempt = 0;; ++attempt) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return;
+      if (attempt >= tries) break;
+      Pause(wait);
     }
+    busy_ = true;
   }
   ~FolderLock() {
     if (fd_ >= 0) close(fd_);
@@ -81,13 +90,27 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
+  // Another process kept the lock through every attempt.
+  bool Busy() const { return busy_; }
+
  private:
+  static void Pause(const LockWait& wait) {
+    if (wait.pause) {
+      wait.pause();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   int fd_ = -1;
+  bool busy_ = false;
 };
 
 class IniFileStore : public Store {
  public:
-  explicit IniFileStore(std::string path) : path_(std::move(path)) { Load(); }
+  IniFileStore(std::string path, LockWait wait) : path_(std::move(path)), wait_(std::move(wait)) {
+    Load();
+  }
 
   std::optional<std::string> Read(const std::string& key) override {
     if (const auto changed = pending_.find(key); changed != pending_.end()) return changed->second;
@@ -104,12 +127,14 @@ class IniFileStore : public Store {
   }
 
   bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries) override {
+    busy_ = false;
     if (!usable_) return false;
     for (const auto& [key, value] : entries) pending_.insert_or_assign(key, value);
     return Flush();
   }
 
   bool Remove(const std::string& key) override {
+    busy_ = false;
     if (!usable_) return false;
     pending_.insert_or_assign(key, std::nullopt);
     return Flush();
@@ -118,6 +143,7 @@ class IniFileStore : public Store {
   // Writes what an earlier refused write left pending; otherwise reads the
   // file afresh.
   bool Sync() override {
+    busy_ = false;
     if (!pending_.empty()) return usable_ && Flush();
     Load();
     return usable_;
@@ -125,6 +151,7 @@ class IniFileStore : public Store {
 
   std::string Location() const override { return path_; }
   bool TooLargeToRead() const override { return too_large_; }
+  bool Busy() const override { return busy_; }
 
  private:
   // Reads the file. Only a regular file of at most kMaxOwnFileSize, or a
@@ -149,7 +176,12 @@ class IniFileStore : public Store {
   // may not be written is refused, as the program has always done.
   bool Flush() {
     const std::string target = LinkTarget(path_);
-    const FolderLock lock(target);
+    const FolderLock lock(target, wait_, waited_in_vain_ ? 0 : wait_.tries);
+    busy_ = lock.Busy();
+    if (busy_) {
+      waited_in_vain_ = true;
+      return false;
+    }
     Load();
     if (!usable_) return false;
     for (const auto& [key, value] : pending_) {
@@ -171,21 +203,25 @@ class IniFileStore : public Store {
   }
 
   const std::string path_;
+  const LockWait wait_;
   IniSections sections_;  // the file as last read, with the pending changes once written
   std::map<std::string, std::optional<std::string>> pending_;  // refused changes; nullopt removes
   bool usable_ = false;
   bool too_large_ = false;
+  bool busy_ = false;            // the last write found the lock held throughout
+  bool waited_in_vain_ = false;  // a write has waited the whole wait
 };
 
 }  // namespace
 
-std::unique_ptr<Store> OpenIniStore(const std::string& path) {
-  return std::make_unique<IniFileStore>(path);
+std::unique_ptr<Store> OpenIniStore(const std::string& path, LockWait wait) {
+  return std::make_unique<IniFileStore>(path, std::move(wait));
 }
 
 Store& UserStore() {
-  static IniFileStore store(platform::ConfigHome() + "/" + platform::kAppTitle + "/" +
-                            platform::kAppTitle + ".ini");
+  static IniFileStore store(
+      platform::ConfigHome() + "/" + platform::kAppTitle + "/" + platform::kAppTitle + ".ini",
+      LockWait{});
   return store;
 }
 

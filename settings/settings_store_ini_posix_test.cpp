@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -262,6 +264,47 @@ TEST_F(IniStoreTest, ProcessesWritingAtOnceLoseNoWrite) {
               std::optional<std::string>(std::to_string(kWrites)))
         << "writer " << w;
   }
+}
+
+// Another process holding the folder's lock (as a stuck copy would): a write
+// waits the store's tries, then is refused as busy and stays pending; later
+// writes try the lock once more without waiting, and the change is written
+// once the lock is free. A lock freed during the wait is taken.
+TEST_F(IniStoreTest, ALockHeldElsewhereIsWaitedForOnlyAsLongAsTheStoreSays) {
+  const fs::path file = dir_ / "Vellorin.ini";
+  // flock locks belong to the open folder, so this one excludes the store's
+  // as another process's would.
+  const int held = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  int pauses = 0;
+  auto store = OpenIniStore(file.string(), LockWait{.tries = 3, .pause = [&] { ++pauses; }});
+  EXPECT_FALSE(store->Write("1.0/Mask0", "*.flac"));
+  EXPECT_TRUE(store->Busy());
+  EXPECT_EQ(pauses, 3);
+  EXPECT_EQ(store->Read("1.0/Mask0"), std::optional<std::string>("*.flac")) << "kept pending";
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(store->WriteAll({{"1.0/File", "x"}, {"1.0/Mask1", "y"}}));
+  EXPECT_FALSE(store->Sync());
+  EXPECT_TRUE(store->Busy());
+  EXPECT_EQ(pauses, 3) << "no second wait";
+
+  close(held);
+  EXPECT_TRUE(store->Sync());
+  EXPECT_FALSE(store->Busy());
+  EXPECT_EQ(GetAppSetting(*OpenIniStore(file.string()), "Mask0", ""), "*.flac");
+
+  // Freed by its holder during the wait.
+  int holder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  pauses = 0;
+  auto patient = OpenIniStore(file.string(), LockWait{.tries = 5, .pause = [&] {
+                                                        if (++pauses == 2) close(holder);
+                                                      }});
+  EXPECT_TRUE(patient->Write("1.0/Mask0", "*.ogg"));
+  EXPECT_FALSE(patient->Busy());
+  EXPECT_EQ(pauses, 2);
+  EXPECT_EQ(GetAppSetting(*OpenIniStore(file.string()), "Mask0", ""), "*.ogg");
 }
 
 // A new file gets the mode the umask leaves of 0666, a rewritten one keeps

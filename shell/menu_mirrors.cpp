@@ -8,6 +8,7 @@
 
 #include "platform/app_info.h"
 #include "platform/encoding.h"
+#include "platform/utf8.h"
 #include "platform/xdg_dirs_posix.h"
 #include "platform/atomic_file_posix.h"
 
@@ -203,6 +204,24 @@ bool ProgramPathIsRefused(const std::string& program_path) {
          !platform::IsValidUtf8(program_path);
 }
 
+std::string ShownCaption(const std::string& caption) {
+  if (caption.empty()) return platform::kAppTitle;
+  std::string shown;
+  for (std::size_t at = 0; at < caption.size();) {
+    const platform::Utf8Unit unit = platform::DecodeUtf8(caption, at);
+    const char32_t c = unit.value;
+    const bool unshowable =
+        !unit.valid || c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
+    if (unshowable) {
+      shown += "\uFFFD";
+    } else {
+      shown.append(caption, at, unit.length);
+    }
+    at += unit.length;
+  }
+  return shown;
+}
+
 std::string KeyFileEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -285,7 +304,7 @@ bool FileManagerMirrors::Write(const std::string& caption, const std::string& pr
     Remove();  // none may go on running another program than the entry names
     return false;
   }
-  const std::string shown = caption.empty() ? platform::kAppTitle : caption;
+  const std::string shown = ShownCaption(caption);
   const std::string& icon = places_.icon;
   const Places at = PlacesOf(places_);
   bool ok = WriteMirror(at.dolphin, DolphinText(shown, icon, program_path), 0755);

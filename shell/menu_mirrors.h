@@ -55,8 +55,9 @@ MirrorPlaces UserMirrorPlaces();
 class FileManagerMirrors : public MenuMirror {
  public:
   explicit FileManagerMirrors(MirrorPlaces places) : places_(std::move(places)) {}
-  // An empty caption shows as "Vellorin", as the Windows shell shows an entry
-  // without a caption. A program path holding "%", "=", a newline or bytes
+  // The caption shows as ShownCaption makes it, whatever the settings held:
+  // an empty one as "Vellorin", as the Windows shell shows an entry without
+  // a caption. A program path holding "%", "=", a newline or bytes
   // that are not UTF-8 cannot be written into these formats safely: refused.
   bool Write(const std::string& caption, const std::string& program_path) override;
   bool Remove() override;
@@ -71,6 +72,11 @@ class FileManagerMirrors : public MenuMirror {
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
 // true when the mirrors cannot carry program_path (see Write).
 bool ProgramPathIsRefused(const std::string& program_path);
+// The caption as every manager's file can carry it: a byte that is not
+// UTF-8, a control character (U+0000 to U+001F, U+007F to U+009F) and the
+// non-characters U+FFFE and U+FFFF each become U+FFFD, which key files and
+// XML both take; "" becomes "Vellorin".
+std::string ShownCaption(const std::string& caption);
 // A key-file string value: "\" "\n" "\t" "\r" escaped, a leading blank as "\s".
 std::string KeyFileEscape(const std::string& text);
 // The Exec value running program_path with field_code ("%f", "%U") bare.

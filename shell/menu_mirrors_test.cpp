@@ -236,6 +236,28 @@ class MirrorTest : public ::testing::Test {
     return fs::is_regular_file(path) && ReadText(path) == ScriptText(program);
   }
 
+  // Our Name and Exec, in an application entry, as desktop-file-validate
+  // checks them, with no control character (which the desktop-entry rules
+  // forbid in a string), and uca.xml as xmllint checks it.
+  void ExpectValidFormats() {
+    for (const std::string& file : {Dolphin(), Nemo(), Pcmanfm()}) {
+      SCOPED_TRACE(file);
+      const std::string text = ReadText(file);
+      const std::string probe = dir_ / "probe.desktop";
+      WriteText(probe, "[Desktop Entry]\nType=Application\nName=" + RawValue(text, "Name") +
+                           "\nExec=" + RawValue(text, "Exec") + "\n");
+      std::string report;
+      EXPECT_EQ(RunProgram({VELLORIN_DESKTOP_FILE_VALIDATE, probe}, {}, "/", &report), 0) << report;
+      EXPECT_EQ(report, "");
+      for (const char c : text) {
+        EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F))
+            << "control byte " << int(c);
+      }
+    }
+    std::string lint;
+    EXPECT_EQ(RunProgram({VELLORIN_XMLLINT, "--noout", Thunar()}, {}, "/", &lint), 0) << lint;
+  }
+
   std::string Env() const { return "VELLORIN_ARGS_OUT=" + out_; }
 
   std::string Dolphin() const {
@@ -387,6 +409,37 @@ TEST_F(MirrorTest, HostileCaptionsShowAsTypedInEveryManager) {
   }
 }
 
+// Captions that no field lets a user type but that the settings may hold (an
+// earlier version's entry file, a hand-edited settings file): what no menu
+// file may carry shows as U+FFFD, the same in every manager, and every file
+// stays valid for its format.
+TEST_F(MirrorTest, UnshowableCharactersOfACaptionShowAsReplacementCharacters) {
+  const struct {
+    std::string caption, shown;
+  } cases[] = {
+      {std::string("a\0b\x1b"
+                   "c",
+                   5),
+       "a\uFFFDb\uFFFDc"},
+      {"tab\tnew\nline\rcr", "tab\uFFFDnew\uFFFDline\uFFFDcr"},
+      {"del\x7f nel\u0085 bad\xff\xc3", "del\uFFFD nel\uFFFD bad\uFFFD\uFFFD"},
+      {"non\uFFFE\uFFFF Ёж", "non\uFFFD\uFFFD Ёж"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    FileManagerMirrors mirrors(places_);
+    ASSERT_TRUE(mirrors.Write(c.caption, program_));
+    ExpectValidFormats();
+    EXPECT_EQ(GlibName(Dolphin()), c.shown) << "Dolphin";
+    EXPECT_EQ(GlibName(Nemo()), c.shown) << "Nemo";
+    EXPECT_EQ(GlibName(Pcmanfm()), c.shown) << "PCManFM";
+    EXPECT_EQ(ThunarField("name"), c.shown) << "Thunar";
+    EXPECT_EQ(ThunarField("description"), c.shown) << "Thunar's tooltip";
+    EXPECT_EQ(OnlyFileIn(NautilusDir()), c.shown) << "Nautilus";
+    EXPECT_EQ(OnlyFileIn(CajaDir()), c.shown) << "Caja";
+  }
+}
+
 TEST_F(MirrorTest, HostileFoldersReachTheProgramAsOneExactArgument) {
   FileManagerMirrors mirrors(places_);
   ASSERT_TRUE(mirrors.Write(caption_, program_));
@@ -394,19 +447,8 @@ TEST_F(MirrorTest, HostileFoldersReachTheProgramAsOneExactArgument) {
   const std::string caja = CajaScript(OnlyFileIn(CajaDir()));
   EXPECT_EQ(RunProgram({"/bin/sh", "-n", nautilus}), 0);
   EXPECT_EQ(ReadText(nautilus), ReadText(caja));
-  // Our Name and Exec in an application entry that desktop-file-validate
-  // checks; GLib's launcher stands in for each manager's.
-  for (const std::string& file : {Dolphin(), Nemo(), Pcmanfm()}) {
-    const std::string text = ReadText(file);
-    const std::string probe = dir_ / "probe.desktop";
-    WriteText(probe, "[Desktop Entry]\nType=Application\nName=" + RawValue(text, "Name") +
-                         "\nExec=" + RawValue(text, "Exec") + "\n");
-    std::string report;
-    EXPECT_EQ(RunProgram({VELLORIN_DESKTOP_FILE_VALIDATE, probe}, {}, "/", &report), 0) << report;
-    EXPECT_EQ(report, "") << file;
-  }
-  std::string lint;
-  EXPECT_EQ(RunProgram({VELLORIN_XMLLINT, "--noout", Thunar()}, {}, "/", &lint), 0) << lint;
+  // GLib's launcher stands in for each manager's.
+  ExpectValidFormats();
 
   const std::string folders[] = {
       folder_,

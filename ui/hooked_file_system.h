@@ -45,6 +45,7 @@ class HookedFileSystem final : public platform::FileSystem {
                                                      platform::Error* error) override {
     return real_.OpenScratch(folder, error);
   }
+  std::size_t NameLimit(const std::string& folder) override { return real_.NameLimit(folder); }
 
  private:
   class HookedOutput final : public platform::OutputFile {

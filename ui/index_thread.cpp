@@ -1,7 +1,10 @@
 #include "ui/index_thread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "engine/messages.h"
@@ -48,8 +51,9 @@ class IndexThread::Host final : public engine::Host,
     Box(engine::FileFailure(error));
   }
 
-  void Summary(std::int32_t files, std::int32_t folders, std::string_view path) override {
-    Box(engine::Summary(files, folders, platform::NativeToDisplay(path)));
+  void Summary(std::int32_t files, std::int32_t folders, std::string_view path,
+               bool name_shortened) override {
+    Box(engine::Summary(files, folders, platform::NativeToDisplay(path), name_shortened));
   }
 
   void StatusChanged(engine::RunStatus status) override {
@@ -69,6 +73,50 @@ class IndexThread::Host final : public engine::Host,
     object_changed_ = true;
   }
 
+  // Shown with its separator, as the folder being read rather than a
+  // subfolder met. A large folder's read may keep the walk from refreshing
+  // for a long time: what the frame holds back, the pacer posts once the
+  // frame has passed (or, without a pacer, this posts at once).
+  void ReadingFolder(std::string_view native) override {
+    {
+      const std::lock_guard lock(mutex_);
+      object_.assign(native);
+      object_changed_ = true;
+    }
+    if (PostProgress(false)) return;
+    if (!pacing_) {
+      PostProgress(true);
+      return;
+    }
+    bool was_deferred;
+    {
+      const std::lock_guard lock(mutex_);
+      was_deferred = std::exchange(deferred_, true);
+    }
+    if (!was_deferred) paced_.notify_all();
+  }
+
+  // The pacer's thread, until Close(): posts the progress ReadingFolder held
+  // back as soon as a frame has passed since the last post. Woken through
+  // the flags, not a stop token (see AskOnUi).
+  void Pace() {
+    pacing_ = true;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      paced_.wait(lock, [&] { return deferred_ || stopping_; });
+      paced_.wait_until(lock, last_post_ + kFrame, [&] { return stopping_; });
+      if (stopping_) return;
+      if (!deferred_) continue;  // posted by the walk meanwhile
+      deferred_ = false;
+      if (show_pending_) continue;
+      show_pending_ = true;
+      last_post_ = Clock::now();
+      lock.unlock();
+      Post([](Host& host) { host.ShowProgress(); });
+      lock.lock();
+    }
+  }
+
   void RefreshDisplay() override { PostProgress(false); }
 
   void Ended(engine::IndexOutcome outcome) {
@@ -83,6 +131,7 @@ class IndexThread::Host final : public engine::Host,
     const std::lock_guard lock(mutex_);
     stopping_ = true;
     answered_.notify_all();
+    paced_.notify_all();
   }
 
  private:
@@ -100,16 +149,19 @@ class IndexThread::Host final : public engine::Host,
 
   // Posts the latest texts when they changed: at once for a new status or
   // when forced, else once a frame has passed; never twice before they show.
-  void PostProgress(bool force) {
+  // false: they changed and wait for the frame.
+  bool PostProgress(bool force) {
     const Clock::time_point now = Clock::now();
     {
       const std::lock_guard lock(mutex_);
-      if (show_pending_ || !(status_changed_ || object_changed_)) return;
-      if (!force && !status_changed_ && now - last_post_ < kFrame) return;
+      if (show_pending_ || !(status_changed_ || object_changed_)) return true;
+      if (!force && !status_changed_ && now - last_post_ < kFrame) return false;
       show_pending_ = true;
+      deferred_ = false;
       last_post_ = now;
     }
     Post([](Host& host) { host.ShowProgress(); });
+    return true;
   }
 
   void ShowProgress() {
@@ -155,14 +207,18 @@ class IndexThread::Host final : public engine::Host,
   RunDisplay display_;
   bool closed_ = false;  // the UI thread only
 
+  std::atomic<bool> pacing_{false};  // the pacer runs
+
   std::mutex mutex_;
   std::condition_variable answered_;
+  std::condition_variable paced_;  // deferred_ was set, or stopping_
   bool stopping_ = false;
   std::string status_;
   std::string object_;  // native bytes
   bool status_changed_ = false;
   bool object_changed_ = false;
   bool show_pending_ = false;
+  bool deferred_ = false;  // changed texts wait for the pacer
   Clock::time_point last_post_{};
 };
 
@@ -176,6 +232,12 @@ IndexThread::IndexThread(engine::RunOptions options, engine::IndexState& state,
         services.stop = std::move(stop);
         host->Ended(engine::CreateIndex(options, state, services));
       });
+  // Without a pacer, a folder being read is posted at once.
+  try {
+    pacer_ = start_thread([host = host_.get()](std::stop_token) { host->Pace(); });
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 IndexThread::~IndexThread() { Stop(); }
@@ -188,6 +250,7 @@ void IndexThread::RequestStop() {
 void IndexThread::Stop() {
   RequestStop();
   if (thread_.joinable()) thread_.join();
+  if (pacer_.joinable()) pacer_.join();
 }
 
 }  // namespace vellorin::ui

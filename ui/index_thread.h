@@ -1,7 +1,11 @@
 // IndexThread: one CreateIndex on a thread of its own, shown in a window.
 //
 // The run's progress reaches the window through WindowView::Post, at most
-// once per display frame (the latest texts win); a question or an error box
+// once per display frame (the latest texts win). A folder the walk starts to
+// read shows as the current object (its path with the separator) within a
+// frame, however long its read keeps the walk from going on: a second
+// thread, the pacer, posts it when the walk cannot (without one, it is
+// posted at once); a question or an error box
 // blocks the run's thread until the user has answered it on the UI thread, so
 // boxes come in the run's order and number. Stop() ends the run early: a
 // question then counts as answered No, and the index file is not written.
@@ -58,6 +62,8 @@ class IndexThread {
   class Host;
   std::shared_ptr<Host> host_;
   std::jthread thread_;
+  // Posts what a folder's long read held back; none when no thread started.
+  std::jthread pacer_;
 };
 
 }  // namespace vellorin::ui

@@ -149,7 +149,8 @@ void MainWindow::OnOk() {
   ShowRunning();
   const std::string mask = view_->Text(kMaskCombo);
   NoteStoreResult(context_, *view_,
-                  settings::SaveMaskHistory(*context_.store, mask, view_->Items(kMaskCombo)));
+                  settings::SaveMaskHistory(*context_.store, mask, view_->Items(kMaskCombo)),
+                  "список масок");
   engine::RunServices services;
   services.fs = context_.fs;
   services.clock = context_.clock;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -37,6 +38,14 @@ class MainWindowTest : public WindowCoreTest {
     return window;
   }
   static FakeView& View(MainWindow& window) { return static_cast<FakeView&>(window.View()); }
+  // Shows the window, presses OK and runs the events until the program ends.
+  static bool OkToTheEnd(MainWindow& window) {
+    FakeView& view = View(window);
+    window.Show();
+    view.focus = kOkButton;
+    view.PressEnter();
+    return view.RunUntil([&] { return view.quits > 0; });
+  }
   FakeView* Options() { return views.Latest(OptionsWindowDesign()); }
 };
 
@@ -551,6 +560,53 @@ TEST_F(MainWindowTest, TheCloseBoxDuringARunWritesNothingAndLeavesNothing) {
   }
 }
 
+// While the walk waits for a folder's read (as for a large folder), the
+// current-object line names that folder, with its separator: posted by the
+// pacer when the frame held it back, or at once when no pacer could start.
+TEST_F(MainWindowTest, AFolderBeingReadShowsOnTheCurrentObjectLine) {
+  const std::string sep(1, platform::PathSeparator());
+  const std::pair<const char*, platform::ThreadStart> starts[] = {
+      {"with a pacer", platform::StartSystemThread},
+      {"the run's thread only", platform::LimitedThreadStart(1)},
+  };
+  for (const auto& [name, start] : starts) {
+    SCOPED_TRACE(name);
+    const std::string folder = MakeFolder(std::string("music ") + name);
+    std::ofstream(fs::path(folder) / "a.mp3");
+    const std::string big = MakeFolder(std::string("music ") + name + "/big") + sep;
+    std::ofstream(fs::path(big) / "b.mp3");
+    std::mutex mutex;
+    std::condition_variable released_cv;
+    bool released = false;
+    HookedFileSystem hooked([&](const std::string& dir, const std::stop_token&) {
+      if (dir != big) return;
+      std::unique_lock lock(mutex);
+      released_cv.wait(lock, [&] { return released; });
+    });
+    context.fs = &hooked;
+    context.start_thread = start;
+    const auto window = Start("\"" + folder + "\"");
+    FakeView& view = View(*window);
+    window->Show();
+    view.Click(kRecursiveCheck);
+    view.focus = kOkButton;
+    view.PressEnter();
+    const std::string& line = view.controls[kObjectLabel].text;
+    const bool shown = view.RunUntil([&] { return line.ends_with("big" + sep); });
+    {
+      const std::lock_guard lock(mutex);
+      released = true;
+    }
+    released_cv.notify_all();
+    ASSERT_TRUE(view.RunUntil([&] { return view.quits > 0; }));
+    context.fs = &platform::RealFileSystem();
+    EXPECT_TRUE(shown) << line;
+    EXPECT_NE(
+        ReadFile(fs::path(folder) / ("(index) music " + std::string(name) + ".txt")).find("b.mp3"),
+        std::string::npos);
+  }
+}
+
 // When the run's thread cannot start (a process limit), the user is told in a
 // box and the program ends without an index.
 TEST_F(MainWindowTest, ARunThreadThatCannotStartIsToldAndWritesNothing) {
@@ -559,18 +615,34 @@ TEST_F(MainWindowTest, ARunThreadThatCannotStartIsToldAndWritesNothing) {
   const std::set<std::string> before = Names(folder);
   context.start_thread = platform::LimitedThreadStart(0);
   const auto window = Start("\"" + folder + "\"");
-  FakeView& view = View(*window);
-  window->Show();
-  view.focus = kOkButton;
-  view.PressEnter();
-  ASSERT_TRUE(view.RunUntil([&] { return view.quits > 0; }));
-  EXPECT_EQ(view.quits, 1);
+  ASSERT_TRUE(OkToTheEnd(*window));
+  EXPECT_EQ(View(*window).quits, 1);
   ASSERT_EQ(views.messages.size(), 1u);
   EXPECT_EQ(views.messages[0].message,
             (Message{"Не удалось начать создание индекса: системе не хватает ресурсов для нового "
                      "потока.",
                      "Vellorin", MessageIcon::kCritical}));
   EXPECT_EQ(Names(folder), before);
+}
+
+// A settings file that another process keeps locked: the mask history is
+// refused, the user is told what was not saved and why, and the run goes on.
+TEST_F(MainWindowTest, ABusySettingsStoreIsToldAndTheRunGoesOn) {
+  const std::string folder = MakeFolder("music");
+  std::ofstream(fs::path(folder) / "a.mp3");
+  store.refuse_writes = true;
+  store.busy = true;
+  store.location = "/home/u/.config/Vellorin/Vellorin.ini";
+  const auto window = Start("\"" + folder + "\"");
+  ASSERT_TRUE(OkToTheEnd(*window));
+  ASSERT_EQ(views.messages.size(), 2u);
+  EXPECT_EQ(views.messages[0].message,
+            (Message{"Не удалось сохранить список масок: файл настроек "
+                     "/home/u/.config/Vellorin/Vellorin.ini занят другим процессом. Изменения "
+                     "не будут запомнены.",
+                     "Vellorin", MessageIcon::kExclamation}));
+  EXPECT_EQ(views.messages[1].message.text.rfind("Создание индекса завершено", 0), 0u);
+  EXPECT_NE(ReadFile(fs::path(folder) / "(index) music.txt").find("a.mp3"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/options_window.h"
 
+#include <algorithm>
+
 #include "platform/app_info.h"
 #include "settings/template_presets.h"
 #include "ui/text_elide.h"
@@ -46,6 +48,10 @@ const char kFieldsHelp[] =
     "\r\n"
     "Фильтр после черты готовит значение для формата: |html (веб-страница), "
     "|csv (таблица, разделитель \";\"), |json. Например: %{path|csv};%{size}\r\n"
+    "|human - размер для человека: %{size|human} даёт 512 байт, 1,5 МБ\r\n"
+    "\r\n"
+    "Параметр в скобках берёт фильтр так же: %{1|html} - имя папки для веб-страницы, "
+    "%{8|human} - общий размер\r\n"
     "\r\n"
     "Несколько масок разделяются знаком \";\": *.mp3;*.flac";
 
@@ -91,7 +97,7 @@ void OptionsWindow::Unload() {
   if (unloaded_) return;
   unloaded_ = true;
   const bool stored = settings::SaveIndexOptions(*context_.store, Fields());
-  NoteStoreResult(context_, view_->Visible() ? *view_ : owner_, stored);
+  NoteStoreResult(context_, view_->Visible() ? *view_ : owner_, stored, "параметры индекса");
   view_->Hide();
 }
 
@@ -120,7 +126,10 @@ void OptionsWindow::OnClick(ControlId control) {
       view_->OpenAddress(MakerAddress());
       break;
     case kFieldsHelpLink:
-      view_->Ask({kFieldsHelp, "Vellorin - Поля и фильтры", MessageIcon::kInformation});
+      view_->Ask({.text = kFieldsHelp,
+                  .caption = "Vellorin - Поля и фильтры",
+                  .icon = MessageIcon::kInformation,
+                  .blanks_only = true});
       break;
     case kAskCheck:
       // A grayed box (a stored "2") takes the two states of a click from then on.
@@ -138,8 +147,17 @@ void OptionsWindow::OnClick(ControlId control) {
 }
 
 void OptionsWindow::UsePreset(int index) {
-  const settings::TemplatePreset preset =
-      settings::TemplatePresets().at(static_cast<std::size_t>(index));
+  const std::vector<settings::TemplatePreset> presets = settings::TemplatePresets();
+  const settings::TemplatePreset& preset = presets.at(static_cast<std::size_t>(index));
+  const std::string current = Fields().templ;
+  const bool a_sample = std::any_of(presets.begin(), presets.end(),
+                                    [&](const auto& sample) { return sample.text == current; });
+  if (!current.empty() && !a_sample &&
+      view_->Ask({"Заменить шаблон образцом «" + preset.name +
+                      "»? Текст, который сейчас в поле шаблона, будет потерян.",
+                  platform::kAppTitle, MessageIcon::kQuestion, MessageButtons::kYesNo, 1}) !=
+          Answer::kYes)
+    return;
   SetTemplate(preset.text);
   view_->SetText(kFileEdit, settings::WithExtension(view_->Text(kFileEdit), preset.extension));
 }

@@ -44,7 +44,9 @@ class OptionsWindow final : public WindowEvents {
 
  private:
   void SetTemplate(const std::string& text);
-  // Fills the template with a sample and gives the file name its extension.
+  // Fills the template with a sample and gives the file name its extension;
+  // asks first when the field holds a text that is not one of the samples,
+  // and changes nothing unless the answer is yes.
   void UsePreset(int index);
   void Tell(bool ok, const char* success, const char* failure);
 

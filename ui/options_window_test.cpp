@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "settings/settings.h"
 #include "settings/template_presets.h"
 #include "ui/core_test_support.h"
@@ -204,16 +206,60 @@ TEST_F(OptionsWindowTest, SampleLinksFillTheTemplateAndTheExtension) {
   EXPECT_TRUE(views.messages.empty());
 }
 
+// A sample link over a template that no sample made asks first: "no" keeps
+// the template and the file name as they were.
+TEST_F(OptionsWindowTest, SampleLinksAskBeforeReplacingTheUsersTemplate) {
+  const std::vector<settings::TemplatePreset> presets = settings::TemplatePresets();
+  const Message question{"Заменить шаблон образцом «" + presets[1].name +
+                             "»? Текст, который сейчас в поле шаблона, будет потерян.",
+                         "Vellorin", MessageIcon::kQuestion, MessageButtons::kYesNo, 1};
+  struct Case {
+    const char* name;
+    std::string stored;                // the stored template, "" for none
+    std::optional<std::string> typed;  // typed into the field
+    Answer answer;
+    bool asked, replaced;
+  };
+  const Case cases[] = {
+      {"typed, kept", "", "моя строка %0", Answer::kNo, true, false},
+      {"typed, replaced", "", "моя строка %0", Answer::kYes, true, true},
+      {"stored, kept", "свой %0\r\n", std::nullopt, Answer::kNo, true, false},
+      {"emptied", "", "", Answer::kNo, false, true},
+      {"another sample", presets[3].text, std::nullopt, Answer::kNo, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.values.clear();
+    views.messages.clear();
+    if (!c.stored.empty()) Store("Template", c.stored);
+    const auto window = Load();
+    FakeView& view = View(*window);
+    if (c.typed) view.Type(kTemplateEdit, *c.typed);
+    const std::string before = window->Fields().templ;
+    views.answers = {c.answer};
+    view.Click(kPresetFirst + 1);
+    ASSERT_EQ(views.messages.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(views.messages[0].message, question);
+    }
+    EXPECT_EQ(window->Fields().templ, c.replaced ? presets[1].text : before);
+    EXPECT_EQ(view.controls[kFileEdit].text, c.replaced ? "(index) %1.csv" : "(index) %1.txt");
+  }
+}
+
 TEST_F(OptionsWindowTest, HelpLinkShowsTheFieldsAndFilters) {
   const auto window = Load();
   FakeView& view = View(*window);
   EXPECT_EQ(view.controls[kFieldsHelpLink].text, "Поля и фильтры: справка");
   view.Click(kFieldsHelpLink);
   ASSERT_EQ(views.messages.size(), 1u);
-  EXPECT_EQ(views.messages[0].message,
-            (Message{kFieldsHelp, "Vellorin - Поля и фильтры", MessageIcon::kInformation}));
-  for (const char* named : {"%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}",
-                            "%{time}", "|html", "|csv", "|json", "*.mp3;*.flac"}) {
+  EXPECT_EQ(views.messages[0].message, (Message{.text = kFieldsHelp,
+                                                .caption = "Vellorin - Поля и фильтры",
+                                                .icon = MessageIcon::kInformation,
+                                                .blanks_only = true}));
+  for (const char* named :
+       {"%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}", "%{time}", "|html", "|csv",
+        "|json", "%{size|human}", "%{1|html}", "%{8|human}", "*.mp3;*.flac"}) {
     EXPECT_NE(views.messages[0].message.text.find(named), std::string::npos) << named;
   }
 }

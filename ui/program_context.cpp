@@ -2,6 +2,7 @@
 
 #include "platform/app_info.h"
 #include "platform/clock.h"
+#include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
 #include "ui/window_view.h"
@@ -17,13 +18,17 @@ ProgramContext UserProgramContext() {
   return context;
 }
 
-void NoteStoreResult(ProgramContext& context, WindowView& owner, bool ok) {
+void NoteStoreResult(ProgramContext& context, WindowView& owner, bool ok, const char* what) {
   if (ok || context.store_refusal_told) return;
   context.store_refusal_told = true;
-  owner.Ask(
-      {"Не удалось сохранить настройки: папка настроек недоступна для записи. Изменения "
-       "не будут запомнены.",
-       platform::kAppTitle, MessageIcon::kExclamation});
+  const std::string reason = context.store->Busy()
+                                 ? "файл настроек " +
+                                       platform::NativeToDisplay(context.store->Location()) +
+                                       " занят другим процессом"
+                                 : std::string("папка настроек недоступна для записи");
+  owner.Ask({std::string("Не удалось сохранить ") + what + ": " + reason +
+                 ". Изменения не будут запомнены.",
+             platform::kAppTitle, MessageIcon::kExclamation});
 }
 
 }  // namespace vellorin::ui

@@ -47,7 +47,9 @@ struct ProgramContext {
 ProgramContext UserProgramContext();
 
 // Tells the user over owner, once per program, that the settings store
-// refused a write (ok == false); does nothing when ok.
-void NoteStoreResult(ProgramContext& context, WindowView& owner, bool ok);
+// refused a write of what ("список масок": the object in the accusative),
+// and why: another process holding the store (Store::Busy) or a store that
+// cannot be written. Does nothing when ok.
+void NoteStoreResult(ProgramContext& context, WindowView& owner, bool ok, const char* what);
 
 }  // namespace vellorin::ui

@@ -20,6 +20,9 @@
 //   and the logic sets what it wants from there.
 // - Texts are UTF-8. A multi-line edit's text has its lines separated by
 //   CR LF both ways.
+// - A one-line field or a combo box whose text does not show in full in its
+//   place shows the whole text as its tooltip while the pointer rests on it
+//   (and none while it shows in full).
 #pragma once
 
 #include <functional>
@@ -68,13 +71,16 @@ enum class MessageButtons { kOk, kYesNo };
 enum class Answer { kOk, kYes, kNo };
 
 // A message box: text (lines separated by CR LF), caption, icon, buttons in
-// the toolkit's usual order and the default one (0: the first).
+// the toolkit's usual order and the default one (0: the first). With
+// blanks_only the box wraps its lines at blanks and nowhere else (a text of
+// examples whose words must stay whole); otherwise as the toolkit wraps.
 struct Message {
   std::string text;
   std::string caption;
   MessageIcon icon = MessageIcon::kNone;
   MessageButtons buttons = MessageButtons::kOk;
   int default_button = 0;
+  bool blanks_only = false;
   friend bool operator==(const Message&, const Message&) = default;
 };
 

@@ -113,8 +113,8 @@ status=0
 [ "$status" -eq 0 ] || fail "vellorin-cli exited with $status"
 index="$folder/list-Мой альбом.txt"
 [ -f "$index" ] || fail "no index file named by the stored pattern"
-# The template's closing line break ends the file with an empty line.
-printf 'a song.mp3\r\nsub/Ёж.MP3\r\nВсего: 2, 8 байт\r\n\r\n' >"$work/expected.txt"
+# The template file's closing line break ends its last line, and the index's.
+printf 'a song.mp3\r\nsub/Ёж.MP3\r\nВсего: 2, 8 байт\r\n' >"$work/expected.txt"
 cmp "$index" "$work/expected.txt" || {
   od -c "$index" >&2
   fail "the index file does not hold what was expected"

@@ -68,8 +68,20 @@ export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 mkdir -p "$WINEPREFIX"
 log=$root/build-win64/wine.log
 : >"$log"
-# Wine's own output goes to the log, shown only when a step fails.
-quiet() { "$@" </dev/null >>"$log" 2>&1 || { cat "$log" >&2; return 1; }; }
+# Wine's own output goes to the log, shown only when a step fails. A busy
+# machine's Wine now and then does not start a program at all ("ShellExecuteEx
+# failed"): only that is tried again, after a pause that grows.
+quiet() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    "$@" </dev/null >"$log.step" 2>&1 && { cat "$log.step" >>"$log"; return 0; }
+    cat "$log.step" >>"$log"
+    [ "$attempt" -lt 5 ] && grep -aq 'ShellExecuteEx' "$log.step" || break
+    sleep "$attempt"
+  done
+  cat "$log" >&2
+  return 1
+}
 
 fail() {
   echo "wine.sh: $*" >&2

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHelpEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 #include <map>
 
@@ -194,6 +196,7 @@ void QtWindowView::Build() {
       if (!has_default) push->setAutoDefault(false);
     }
     if (c.tab_index != kNoTabStop) tab_order.emplace(c.tab_index, w);
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) w->installEventFilter(this);
     controls_.push_back(w);
   }
   QWidget* previous = nullptr;
@@ -422,6 +425,21 @@ void QtWindowView::closeEvent(QCloseEvent* event) {
   // The logic hides the window or ends the program.
   event->ignore();
   events_.OnClose();
+}
+
+bool QtWindowView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QDialog::eventFilter(watched, event);
+  auto* field = static_cast<QWidget*>(watched);
+  if (WholeTextShows(*field)) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    const auto* combo = qobject_cast<QComboBox*>(field);
+    const QString text =
+        combo != nullptr ? combo->currentText() : static_cast<QLineEdit*>(field)->text();
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, field);
+  }
+  return true;
 }
 
 void QtWindowView::reject() {

@@ -61,6 +61,9 @@ class QtWindowView final : public QDialog, public WindowView {
   void closeEvent(QCloseEvent* event) override;
   // Esc: clicks the cancel-role control while it can be clicked.
   void reject() override;
+  // The tooltip of a one-line field or a combo box: its whole text while it
+  // does not show in full.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Build();

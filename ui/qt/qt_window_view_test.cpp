@@ -13,12 +13,14 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "ui/field_text_cases.h"
 #include "ui/qt/click_label.h"
 #include "ui/main_window.h"
 #include "ui/options_window.h"
@@ -230,6 +232,29 @@ TEST_F(QtViewTest, StateReachesTheControls) {
   EXPECT_EQ(options->GetCheck(kAskCheck), Check::kChecked);
   options->SetCheck(kAskCheck, Check::kChecked);
   EXPECT_FALSE(Find<QCheckBox>(*options, "chkAsk")->isTristate());
+}
+
+// Resting the pointer on a field whose text is cut shows the whole text as
+// a tooltip; a text that shows in full gets none.
+TEST_F(QtViewTest, AFieldsWholeTextIsItsTooltipWhileItShowsCut) {
+  const auto main = Make(MainWindowDesign());
+  ShowActive(*main);
+  for (const FieldTextCase& c : FieldTextCases("/", '/')) {
+    SCOPED_TRACE(c.text);
+    main->SetText(c.control, c.text);
+    QWidget* field = main->Control(c.control);
+    // The pointer is over a combo box's own line edit, which has no tooltip.
+    if (auto* combo = qobject_cast<QComboBox*>(field)) field = combo->lineEdit();
+    const QPoint at = field->rect().center();
+    QHelpEvent rest(QEvent::ToolTip, at, field->mapToGlobal(at));
+    QApplication::sendEvent(field, &rest);
+    if (c.cut) {
+      EXPECT_EQ(QToolTip::text(), QString::fromStdString(c.text));
+    } else {
+      EXPECT_NE(QToolTip::text(), QString::fromStdString(c.text));
+    }
+  }
+  QToolTip::hideText();
 }
 
 TEST_F(QtViewTest, PostedTasksRunFromTheEventLoopInOrderFromAnyThread) {

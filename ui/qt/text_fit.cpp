@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextBoundaryFinder>
 #include <climits>
 
 namespace vellorin::ui {
@@ -81,13 +82,18 @@ bool LineEditFits(const QLineEdit& edit) {
   return fm.horizontalAdvance(edit.text()) <= area.width() && fm.height() <= area.height();
 }
 
-bool ComboBoxFits(const QComboBox& combo) {
+// Where a combo box shows its text.
+QRect ComboBoxTextArea(const QComboBox& combo) {
   QStyleOptionComboBox option;
   option.initFrom(&combo);
   option.editable = combo.isEditable();
   option.frame = combo.hasFrame();
-  const QRect area = InsideLineEdit(combo.style()->subControlRect(
-      QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo));
+  return InsideLineEdit(combo.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, &combo));
+}
+
+bool ComboBoxFits(const QComboBox& combo) {
+  const QRect area = ComboBoxTextArea(combo);
   const QFontMetrics fm(combo.font());
   if (fm.height() > area.height() || fm.horizontalAdvance(combo.currentText()) > area.width()) {
     return false;
@@ -115,6 +121,28 @@ bool TextFits(const QWidget& widget) {
   if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) return LineEditFits(*edit);
   if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) return ComboBoxFits(*combo);
   return true;
+}
+
+bool WholeTextShows(const QWidget& widget) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) return LineEditFits(*edit);
+  if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+    return QFontMetrics(combo->font()).horizontalAdvance(combo->currentText()) <=
+           ComboBoxTextArea(*combo).width();
+  }
+  return true;
+}
+
+QString WithBreaksAtBlanksOnly(const QString& text) {
+  QString joined;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  qsizetype from = 0;
+  for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size();
+       at = breaks.toNextBoundary()) {
+    joined += text.mid(from, at - from);
+    if (!text[at - 1].isSpace()) joined += QChar(0x2060);
+    from = at;
+  }
+  return joined + text.mid(from);
 }
 
 }  // namespace vellorin::ui

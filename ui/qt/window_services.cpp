@@ -10,6 +10,7 @@
 
 #include "platform/app_info.h"
 #include "ui/qt/folder_dialog.h"
+#include "ui/qt/text_fit.h"
 
 namespace vellorin::ui {
 
@@ -46,8 +47,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const Message& messa
                                               : QString::fromStdString(message.caption));
   box->setTextFormat(Qt::PlainText);
   // Lines come separated by CR LF; a lone CR would show as a box.
-  box->setText(
-      QString::fromStdString(message.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+  const QString text =
+      QString::fromStdString(message.text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  box->setText(message.blanks_only ? WithBreaksAtBlanksOnly(text) : text);
   box->setIcon(IconOf(message.icon));
   const std::vector<Button> buttons = ButtonsOf(message.buttons);
   for (const Button b : buttons) box->addButton(b);

@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "ui/options_window.h"
 
 namespace vellorin::ui {
 namespace {
@@ -62,6 +65,40 @@ TEST(MessageBox, IconButtonsDefaultAndCaptionAsTheMessageSays) {
     EXPECT_EQ(buttons, expected);
     EXPECT_EQ(box->standardButton(box->defaultButton()), c.default_button);
   }
+}
+
+// The fields help, laid out by Qt's line breaking at widths from a few words
+// to the whole line, wraps at blanks only ("%" and "|" keep their words), and
+// shows the same text; a box without blanks_only is left as Qt wraps it.
+TEST(MessageBox, ABlanksOnlyTextWrapsAtBlanksAtEveryWidth) {
+  const auto box =
+      MakeMessageBox(nullptr, {.text = kFieldsHelp, .caption = "Vellorin", .blanks_only = true});
+  QString shown = box->text();
+  EXPECT_EQ(shown.remove(QChar(0x2060)),
+            QString::fromUtf8(kFieldsHelp).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+  const QFontMetrics metrics(box->font());
+  for (const QString& paragraph : box->text().split(QLatin1Char('\n'))) {
+    for (int width = metrics.horizontalAdvance(QLatin1String("Например:")); width < 900;
+         width += 9) {
+      QTextLayout layout(paragraph, box->font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+      layout.endLayout();
+      for (int i = 0; i + 1 < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const qsizetype end = line.textStart() + line.textLength();
+        ASSERT_TRUE(paragraph[end - 1].isSpace())
+            << "width " << width << ": " << paragraph.left(end).toStdString() << "|";
+      }
+    }
+  }
+  EXPECT_FALSE(MakeMessageBox(nullptr, {.text = "50%{x}|y", .caption = "Vellorin"})
+                   ->text()
+                   .contains(QChar(0x2060)));
 }
 
 TEST(MessageBox, AnswerIsTheButtonPressed) {

@@ -101,6 +101,10 @@ INT_PTR Win32View::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       events_.OnClose();
       return TRUE;
+    case WM_NOTIFY:
+      if (reinterpret_cast<const NMHDR*>(lparam)->code != TTN_GETDISPINFOW) return FALSE;
+      OnTipText(*reinterpret_cast<NMTTDISPINFOW*>(lparam));
+      return Result(0);
     case kTaskMessage:
       RunTasks();
       return TRUE;

@@ -50,7 +50,7 @@ void CallIfPresent(const char* name, HWND hwnd, int mask, int values) {
 
 void EnsureCommonControls() {
   static const bool done = [] {
-    INITCOMMONCONTROLSEX init{sizeof init, ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX init{sizeof init, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};  // tooltips too
     return InitCommonControlsEx(&init) != FALSE;
   }();
   (void)done;
@@ -120,6 +120,7 @@ Win32View::Win32View(const WindowDesign& design, WindowEvents& events, Win32View
   SendMessageW(Window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
   CreateControls();
   ApplyFonts();
+  CreateTips();
 }
 
 Win32View::~Win32View() {
@@ -139,6 +140,68 @@ void Win32View::CreateControls() {
   for (ControlId id : CreationOrder(design_))
     controls_[id] = CreateControl(Window(), id, design_.controls[id]);
   UpdateRadioTabStops();
+}
+
+namespace {
+
+bool HasTip(ControlKind kind) {
+  return kind == ControlKind::kEdit || kind == ControlKind::kReadOnlyEdit ||
+         kind == ControlKind::kComboBox;
+}
+
+// The edit control that shows a field's text: the field itself, or a combo
+// box's edit.
+HWND TextFieldOf(HWND control, ControlKind kind) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (kind == ControlKind::kComboBox && GetComboBoxInfo(control, &info) && info.hwndItem)
+    return info.hwndItem;
+  return control;
+}
+
+}  // namespace
+
+void Win32View::CreateTips() {
+  tips_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, Window(), nullptr,
+                              GetModuleHandleW(nullptr), nullptr));
+  if (!tips_) return;
+  const auto add_tool = [this](HWND tool) {
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = Window();
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tips_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  };
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    const ControlKind kind = design_.controls[i].kind;
+    if (!HasTip(kind)) continue;
+    add_tool(controls_[i]);
+    // The pointer rests on a combo box's edit most of the time.
+    if (const HWND field = TextFieldOf(controls_[i], kind); field != controls_[i]) add_tool(field);
+  }
+}
+
+void Win32View::OnTipText(NMTTDISPINFOW& info) {
+  tip_text_.clear();
+  info.lpszText = tip_text_.data();
+  const HWND tool = reinterpret_cast<HWND>(info.hdr.idFrom);
+  if ((info.uFlags & TTF_IDISHWND) == 0) return;
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    const ControlKind kind = design_.controls[i].kind;
+    if (!HasTip(kind) || (tool != controls_[i] && GetParent(tool) != controls_[i])) continue;
+    const HWND field = TextFieldOf(controls_[i], kind);
+    RECT area{};
+    SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    const std::wstring text = WindowText(field);
+    if (TextExtent(FontOf(static_cast<ControlId>(i)), text).cx > area.right - area.left)
+      tip_text_ = text;
+    info.lpszText = tip_text_.data();
+    return;
+  }
 }
 
 void Win32View::ApplyFonts() {

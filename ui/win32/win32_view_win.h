@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -69,6 +71,8 @@ class Win32View final : public WindowView {
   // For tests and tools: the window and one of its controls.
   HWND Window() const { return window_.get(); }
   HWND Control(ControlId control) const { return controls_[control]; }
+  // The tooltip control of the one-line fields and combo boxes.
+  HWND Tips() const { return tips_.get(); }
   // The DPI the window is laid out for (96 = 100 %).
   UINT Dpi() const { return dpi_; }
 
@@ -93,6 +97,12 @@ class Win32View final : public WindowView {
   void RestoreFocus();
   bool IsLink(HWND control) const;
   void CreateControls();
+  // One tool for each one-line field and combo box (and its edit), its text
+  // asked for when it shows (OnTipText).
+  void CreateTips();
+  // The tool's text: the whole text of its field while it shows cut, else
+  // none (then no tooltip shows).
+  void OnTipText(NMTTDISPINFOW& info);
   void ApplyFonts();
   void OnCommand(WORD id, WORD code);
   void ClickRole(ControlRole role);
@@ -119,6 +129,8 @@ class Win32View final : public WindowView {
   UniqueFont font_;
   UniqueFont link_font_;
   UniqueWindow window_;           // its controls go with it
+  UniqueWindow tips_;             // owned by window_, so freed before it
+  std::wstring tip_text_;         // what the tooltip shows now
   HWND pending_focus_ = nullptr;  // set while hidden, given at Show()
   HWND saved_focus_ = nullptr;    // while another window is active
   std::vector<HWND> controls_;

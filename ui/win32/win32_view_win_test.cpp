@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/wide_text_win.h"
+#include "ui/field_text_cases.h"
 #include "ui/window_design.h"
 
 namespace vellorin::ui {
@@ -260,6 +262,34 @@ TEST_F(ViewTest, TextsRoundTripAndEditsAreTheUsersOnly) {
   main_->SetItems(kMaskCombo, {"*.a"});
   EXPECT_EQ(main_->Text(kMaskCombo), "*.Ёж");
   EXPECT_EQ(main_->Items(kMaskCombo), std::vector<std::string>{"*.a"});
+}
+
+// A field whose text shows cut has the whole text as its tooltip, over a
+// combo box's edit too; a text that shows in full gets none.
+TEST_F(ViewTest, AFieldsWholeTextIsItsTooltipWhileItShowsCut) {
+  ASSERT_NE(main_->Tips(), nullptr);
+  for (const testing::FieldTextCase& c : testing::FieldTextCases("C:\\", '\\')) {
+    SCOPED_TRACE(c.text);
+    main_->SetText(c.control, c.text);
+    HWND field = main_->Control(c.control);
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof combo;
+    if (c.control == kMaskCombo && GetComboBoxInfo(field, &combo)) field = combo.hwndItem;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = main_->Window();
+    tool.uId = reinterpret_cast<UINT_PTR>(field);
+    EXPECT_TRUE(SendMessageW(main_->Tips(), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+    // What the tooltip control asks when the pointer rests on the field.
+    NMTTDISPINFOW asked{};
+    asked.hdr.hwndFrom = main_->Tips();
+    asked.hdr.idFrom = reinterpret_cast<UINT_PTR>(field);
+    asked.hdr.code = TTN_GETDISPINFOW;
+    asked.uFlags = TTF_IDISHWND;
+    SendMessageW(main_->Window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&asked));
+    ASSERT_NE(asked.lpszText, nullptr);
+    EXPECT_EQ(Narrow(asked.lpszText), c.cut ? c.text : "");
+  }
 }
 
 TEST_F(ViewTest, PostedTasksRunOnTheWindowsThreadInOrder) {
