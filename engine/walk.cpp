@@ -202,7 +202,12 @@ void Walk::NextSubfolder(Frame& frame) {
     return;
   }
   ReadAhead::Taken taken;
-  if (options_.entering) options_.entering(ReadAhead::Dir(job));
+  if (options_.entering) {
+    // Its path, after the top folder's: the folder is not entered yet.
+    path_.resize(frame.end);
+    path_ += ReadAhead::Folder(job).Name();
+    options_.entering(path_);
+  }
   try {
     taken = reads_.Take(job);
   } catch (const std::bad_alloc&) {
