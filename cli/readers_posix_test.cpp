@@ -2,10 +2,6 @@
 // spreadsheets (LibreOffice Calc, headless, and Gnumeric's ssconvert) and a
 // browser (Chromium, headless: the text it renders, not only its document).
 // Each test skips, saying so, where its program is missing.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,10 +12,9 @@
 
 #include "cli/cli_test_support.h"
 #include "platform/file_system.h"
+#include "platform/test_process_posix.h"
 #include "platform/test_tree_posix.h"
 #include "settings/template_presets.h"
-
-extern char** environ;
 
 namespace vellorin::cli {
 namespace {
@@ -85,25 +80,7 @@ int RunTool(const Strings& args, const std::string& home, const std::string& out
                            "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="}) {
     env.push_back(name + home);
   }
-  std::vector<char*> argv, envp;
-  // A hang's limit: a busy machine starts the readers slowly.
-  Strings all = {"timeout", "600"};
-  all.insert(all.end(), args.begin(), args.end());
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return platform::testing::RunToFile(args, out_path, &env);
 }
 
 // Each test indexes kFolder holding kFiles with a preset, the CLI writing

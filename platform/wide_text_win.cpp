@@ -99,13 +99,15 @@ std::string WideToAnsi(std::wstring_view wide) {
   return out;
 }
 
-std::wstring AnsiToWide(std::string_view ansi) {
-  if (ansi.empty()) return {};
-  const int size = static_cast<int>(ansi.size());
-  const int len = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+std::wstring AnsiToWide(std::string_view ansi) { return CodePageToWide(CP_ACP, ansi); }
+
+std::wstring CodePageToWide(unsigned code_page, std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int len = MultiByteToWideChar(code_page, 0, text.data(), size, nullptr, 0);
   if (len <= 0) return {};
   std::wstring out(static_cast<std::size_t>(len), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, out.data(), len);
+  MultiByteToWideChar(code_page, 0, text.data(), size, out.data(), len);
   return out;
 }
 

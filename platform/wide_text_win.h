@@ -26,6 +26,10 @@ std::string WideToAnsi(std::wstring_view wide);
 // The ANSI code page to UTF-16.
 std::wstring AnsiToWide(std::string_view ansi);
 
+// Text in any code page the system knows to UTF-16; empty when it knows none
+// of that number.
+std::wstring CodePageToWide(unsigned code_page, std::string_view text);
+
 // A path as the W functions take it, in the "\\?\" form that has no MAX_PATH
 // limit. An absolute path that Win32 parsing would leave unchanged is taken
 // literally, so that listed names ending in a dot or a blank stay reachable;

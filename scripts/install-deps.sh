@@ -8,14 +8,16 @@
 set -euo pipefail
 
 # Building and running: the compiler, CMake + Ninja, Qt 6 Widgets and SVG, and
-# Qt's Russian texts, which the build puts into the program; dpkg-dev and file
-# for `cpack -G DEB`; the XKB headers, which Qt's Gui package looks for at
-# every configure (without them it reports "Could NOT find XKB").
+# Qt's Russian texts, which the build puts into the program; TagLib, which
+# reads the music tags; dpkg-dev and file for `cpack -G DEB`; the XKB
+# headers, which Qt's Gui package looks for at every configure (without them
+# it reports "Could NOT find XKB").
 build_packages=(
   cmake
   dpkg-dev
   file
   g++
+  libtag1-dev
   libxkbcommon-dev
   ninja-build
   qt6-base-dev
@@ -32,6 +34,9 @@ build_packages=(
 # (the installer) and openbox (Wine's windows take keys only with a window
 # manager). LibreOffice Calc, Gnumeric and Chromium read the CSV and HTML
 # presets' output headlessly, as a user's spreadsheets and browser would.
+# ffmpeg makes the music files the tag tests read, and ffprobe and mutagen
+# read them too. The Windows builds compile TagLib from Debian's source
+# package (fetched below), which takes utf8cpp's headers from libutfcpp-dev.
 # wine32 needs the i386 architecture.
 test_packages=(
   appstream
@@ -40,6 +45,7 @@ test_packages=(
   clang-format
   desktop-file-utils
   fakeroot
+  ffmpeg
   fonts-dejavu-core
   g++-mingw-w64-i686-posix
   g++-mingw-w64-x86-64-posix
@@ -55,6 +61,7 @@ test_packages=(
   libicu-dev
   libreoffice-calc-nogui
   librsvg2-bin
+  libutfcpp-dev
   libxcb1-dev
   libxml2-utils
   lintian
@@ -62,6 +69,7 @@ test_packages=(
   locales-all
   msitools
   openbox
+  python3-mutagen
   qt6-l10n-tools
   thunar
   time
@@ -77,11 +85,13 @@ test_architectures=(i386)
 
 packages=("${build_packages[@]}")
 architectures=()
+fetch_taglib=false
 case "${1:-}" in
   "") ;;
   --tests)
     packages+=("${test_packages[@]}")
     architectures+=("${test_architectures[@]}")
+    fetch_taglib=true
     ;;
   *)
     echo "usage: $0 [--tests]" >&2
@@ -99,8 +109,16 @@ for package in "${packages[@]}"; do
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" = installed ] ||
     missing+=("$package")
 done
+# TagLib's sources for the Windows builds, as the user who runs this: no root
+# is needed, and the machine's package sources are left as they are.
+fetch_taglib_source() {
+  if "$fetch_taglib"; then
+    bash "$(dirname "$0")/fetch-taglib-source.sh"
+  fi
+}
 if [ "${#missing[@]}" -eq 0 ] && [ "${#missing_architectures[@]}" -eq 0 ]; then
   echo "install-deps: all ${#packages[@]} packages are installed"
+  fetch_taglib_source
   exit 0
 fi
 
@@ -119,3 +137,4 @@ done
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y -q --no-install-recommends "${missing[@]}"
+fetch_taglib_source

@@ -79,26 +79,33 @@ build() {
 build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_WERROR=ON
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLORIN_SANITIZE=ON -DVELLORIN_WERROR=ON
 
-# The walker's read-ahead threads and the window's run on its own thread
-# under ThreadSanitizer.
+# The walker's read-ahead threads, the window's run on its own thread and
+# the music tags read on several threads at once under ThreadSanitizer.
 run "build-tsan: configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DVELLORIN_BUILD_GUI=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-run "build-tsan: build" cmake --build build-tsan -j "$jobs" --target engine_tests cli_tests window_core_tests
-for tests in engine/engine_tests cli/cli_tests ui/window_core_tests; do
+run "build-tsan: build" cmake --build build-tsan -j "$jobs" --target engine_tests cli_tests window_core_tests \
+  audio_tags_tests
+for tests in engine/engine_tests cli/cli_tests ui/window_core_tests platform/audio_tags_tests; do
   run "build-tsan: $tests" env TSAN_OPTIONS=halt_on_error=1 "build-tsan/$tests" --gtest_brief=1
 done
 
-# The fuzzers, built with clang, each for a short while.
+# The fuzzers, built with clang, each for a short while. TagLib is compiled
+# from its sources there, instrumented as the fuzzers are, so that the tag
+# fuzzer sees into it; each fuzzer starts from fuzz/seeds-NAME where there is
+# one (without its "_fuzz"), from fuzz/seeds otherwise.
 run "build-fuzz: configure" env CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_FUZZ=ON -DVELLORIN_BUILD_GUI=OFF \
-  -DVELLORIN_WITH_QT=OFF -DBUILD_TESTING=OFF
-run "build-fuzz: build" cmake --build build-fuzz -j "$jobs" --target parse_fuzz mask_fuzz
+  -DVELLORIN_WITH_QT=OFF -DBUILD_TESTING=OFF -DVELLORIN_TAGLIB_FROM_SOURCE=ON \
+  -DVELLORIN_TAGLIB_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined
+run "build-fuzz: build" cmake --build build-fuzz -j "$jobs" --target parse_fuzz mask_fuzz tags_fuzz
 fuzz() {
+  local seeds=fuzz/seeds
+  [ -d "fuzz/seeds-${1%_fuzz}" ] && seeds="fuzz/seeds-${1%_fuzz}"
   mkdir -p "build-fuzz/corpus-$1"
   "build-fuzz/fuzz/$1" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
-    "build-fuzz/corpus-$1" fuzz/seeds 2>&1 | tail -n 5
+    "build-fuzz/corpus-$1" "$seeds" 2>&1 | tail -n 5
 }
-for fuzzer in parse_fuzz mask_fuzz; do
+for fuzzer in parse_fuzz mask_fuzz tags_fuzz; do
   run "fuzzer $fuzzer" fuzz "$fuzzer"
 done
 
