@@ -9,6 +9,7 @@
 #include "engine/indexer.h"
 #include "engine/parse.h"
 #include "engine/template.h"
+#include "platform/async_output_file.h"
 #include "platform/encoding.h"
 #include "platform/file_name_length.h"
 #include "platform/scratch_file.h"
@@ -328,6 +329,7 @@ IndexOutcome CreateIndex(const RunOptions& options, IndexState& state,
   ChunkWriter<platform::ScratchFile> store(services.stop);
   IndexSink sink(plan, ctx, out, store, [&] {
     file = to_file ? fs.OpenForOutput(path, &open_error) : services.destination();
+    if (file) file = std::make_unique<platform::AsyncOutputFile>(std::move(file));
     if (file && plan.store) scratch = platform::OpenScratchWherever(fs, folder);
     out.Attach(file.get());
     store.Attach(scratch.get());
