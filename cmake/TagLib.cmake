@@ -27,7 +27,10 @@ if(VELLORIN_TAGLIB_FROM_SOURCE)
   # MinGW has none packaged, so compressed ID3v2 frames read as empty in the
   # builds that compile TagLib here.
   if(CMAKE_TOOLCHAIN_FILE)
-    set(_taglib_compiler "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}")
+    # A toolchain named relative to the source tree (as scripts/ci.d/wine.sh
+    # names it) must still be found from TagLib's own build folder.
+    get_filename_component(_toolchain "${CMAKE_TOOLCHAIN_FILE}" ABSOLUTE BASE_DIR "${PROJECT_SOURCE_DIR}")
+    set(_taglib_compiler "-DCMAKE_TOOLCHAIN_FILE=${_toolchain}")
   else()
     set(_taglib_compiler "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}")
   endif()
