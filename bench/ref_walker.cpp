@@ -13,21 +13,26 @@
 // is written to a temporary beside it, made durable and renamed into place,
 // as the CLI commits its index.
 //
-// On more than one usable CPU it starts one thread per CPU; each takes the
-// next subfolder of the tree's root and walks all of it into a text of its
-// own, which the main thread writes out in order. On one CPU the main thread
-// walks everything. Links are followed without a loop check: the benchmark's
-// trees hold none.
+// On more than one usable CPU it starts one thread per CPU, which share the
+// work folder by folder: each takes a folder from one shared stack, lists it
+// into a text of its own and puts its subfolders on the stack (the first on
+// top, so that the work goes depth first, about in the order of the output),
+// while the main thread writes the folders' texts out in order as they are
+// done. On one CPU, or where the root has no subfolders, the main thread
+// walks everything. Links are followed
+// without a loop check: the benchmark's trees hold none. The temporary is
+// made once the root has been listed, so that it is not listed itself.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -142,11 +147,6 @@ void WalkFolder(int parent_fd, const std::string& name, std::string& prefix,
   close(fd);
 }
 
-struct Slot {
-  Found found;
-  std::atomic<bool> done{false};
-};
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -156,40 +156,121 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Walks the root's subfolders, on workers when there are any, and writes
+// A folder of the walk: listed by a worker, then written and freed by the
+// main thread.
+struct Node {
+  std::string prefix;  // below the root, ending in "/"
+  Found found;
+  std::vector<std::unique_ptr<Node>> children;  // its subfolders, in order
+  bool done = false;                            // listed (under the mutex)
+};
+
+// The folders waiting to be listed, shared by the workers.
+class Work {
+ public:
+  Work(int root_fd, const MaskMatcher& mask) : root_fd_(root_fd), mask_(mask) {}
+
+  // Queues folders, the last of them on top.
+  void Add(const std::vector<std::unique_ptr<Node>>& nodes) {
+    std::lock_guard lock(mutex_);
+    for (const auto& node : nodes) stack_.push_back(node.get());
+    pending_ += nodes.size();
+  }
+
+  // A worker: lists folders until none is left.
+  void Run() {
+    for (Node* node; (node = Next());) {
+      const int fd = openat(root_fd_, node->prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      std::vector<std::unique_ptr<Node>> children;
+      if (fd >= 0) {
+        const Folders folders = List(fd, node->prefix, mask_, &node->found);
+        close(fd);
+        for (std::size_t i = 0; i < folders.spans.size(); ++i) {
+          auto child = std::make_unique<Node>();
+          child->prefix = node->prefix;
+          child->prefix += folders.Name(i);
+          child->prefix += '/';
+          children.push_back(std::move(child));
+        }
+      }
+      {
+        std::lock_guard lock(mutex_);
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+          stack_.push_back(child->get());
+        }
+        pending_ += children.size() - 1;
+        node->children = std::move(children);
+        node->done = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  // The main thread: waits until node is listed.
+  void Await(const Node& node) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return node.done; });
+  }
+
+ private:
+  Node* Next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !stack_.empty() || pending_ == 0; });
+    if (stack_.empty()) return nullptr;
+    Node* node = stack_.back();
+    stack_.pop_back();
+    return node;
+  }
+
+  const int root_fd_;
+  const MaskMatcher& mask_;
+  std::mutex mutex_;
+  std::condition_variable changed_;  // a folder was queued or listed, or the work ended
+  std::vector<Node*> stack_;
+  std::size_t pending_ = 0;  // queued or being listed
+};
+
+// Walks the root's subfolders on workers sharing every folder, and writes
 // their entries in order; adds their totals to *totals.
-bool WalkSubfolders(int root_fd, const Folders& folders, const MaskMatcher& mask, int out_fd,
-                    Found* totals) {
-  std::vector<Slot> slots(folders.spans.size());
-  std::atomic<std::size_t> next{0};
-  const auto walk = [&](std::size_t i) {
+bool WalkShared(int root_fd, const Folders& folders, const MaskMatcher& mask, unsigned workers,
+                int out_fd, Found* totals) {
+  std::vector<std::unique_ptr<Node>> order;  // to be written, the next at the back
+  for (std::size_t i = folders.spans.size(); i-- > 0;) {
+    auto node = std::make_unique<Node>();
+    node->prefix = std::string(folders.Name(i)) + '/';
+    order.push_back(std::move(node));
+  }
+  Work work(root_fd, mask);
+  work.Add(order);
+  std::vector<std::jthread> threads;
+  for (unsigned w = 0; w < workers; ++w) threads.emplace_back([&] { work.Run(); });
+  bool ok = true;
+  while (!order.empty()) {
+    std::unique_ptr<Node> node = std::move(order.back());
+    order.pop_back();
+    work.Await(*node);
+    ok = ok && WriteAll(out_fd, node->found.text);
+    totals->bytes += node->found.bytes;
+    totals->count += node->found.count;
+    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+      order.push_back(std::move(*child));
+    }
+  }
+  return ok;
+}
+
+// Walks the root's subfolders one after another on this thread.
+bool WalkAlone(int root_fd, const Folders& folders, const MaskMatcher& mask, int out_fd,
+               Found* totals) {
+  bool ok = true;
+  for (std::size_t i = 0; i < folders.spans.size(); ++i) {
     const std::string name(folders.Name(i));
     std::string prefix = name + '/';
-    WalkFolder(root_fd, name, prefix, mask, &slots[i].found);
-  };
-  const unsigned cpus = vellorin::platform::UsableCpuCount();
-  std::vector<std::jthread> workers;
-  for (unsigned w = 0; cpus > 1 && w < cpus; ++w) {
-    workers.emplace_back([&] {
-      for (std::size_t i; (i = next.fetch_add(1)) < slots.size();) {
-        walk(i);
-        slots[i].done.store(true, std::memory_order_release);
-        slots[i].done.notify_one();
-      }
-    });
-  }
-  bool ok = true;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (workers.empty()) {
-      walk(i);
-    } else {
-      slots[i].done.wait(false, std::memory_order_acquire);
-    }
-    Found& found = slots[i].found;
+    Found found;
+    WalkFolder(root_fd, name, prefix, mask, &found);
     ok = ok && WriteAll(out_fd, found.text);
     totals->bytes += found.bytes;
     totals->count += found.count;
-    std::string().swap(found.text);
   }
   return ok;
 }
@@ -209,16 +290,24 @@ int main(int argc, char** argv) {
   const std::string temporary = root + "/.reference-" + std::to_string(getpid());
 
   const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int out_fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (root_fd < 0 || out_fd < 0) {
+  if (root_fd < 0) {
     std::perror(root.c_str());
     return 1;
   }
   Found top;
   top.text = "Индекс для \"" + label + "\":\r\n";
   const Folders folders = List(root_fd, "", mask, &top);
+  const int out_fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out_fd < 0) {
+    std::perror(temporary.c_str());
+    return 1;
+  }
   bool ok = WriteAll(out_fd, top.text);
-  ok = ok && WalkSubfolders(root_fd, folders, mask, out_fd, &top);
+  const unsigned cpus = vellorin::platform::UsableCpuCount();
+  // Threads only where there are folders to share.
+  ok = ok &&
+       (cpus > 1 && !folders.spans.empty() ? WalkShared(root_fd, folders, mask, cpus, out_fd, &top)
+                                           : WalkAlone(root_fd, folders, mask, out_fd, &top));
   const std::string totals = "Общий размер: " + std::to_string(top.bytes) +
                              " байт, Количество: " + std::to_string(top.count) + "\r\n";
   ok = ok && WriteAll(out_fd, totals) && fsync(out_fd) == 0;

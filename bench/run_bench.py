@@ -2,7 +2,8 @@
 """Times vellorin-cli against find, fd and the project's reference walker on
 folder trees, on several CPU sets, and measures the CLI's peak memory.
 
-    python3 bench/run_bench.py TREE... [--runs N] [--cpus SETS] [--memory TREE...]
+    python3 bench/run_bench.py [TREE...] [--runs N] [--cpus SETS] [--memory TREE...]
+                               [--fields TREE...] [--depth CHAIN...] [--stack CHAIN...]
 
 Every command does the same work: every name below TREE that matches "*.mp3",
 letter case ignored (find and the CLI also take each one's size):
@@ -33,10 +34,24 @@ against the find run (and for the CLI against the reference run) of the same
 tree and CPU set; the table shows their median, and for the CLI its slowest
 run against its median.
 
---fields names trees on which the CLI runs RUNS more rounds on every CPU this
-runner may use, alternately with the default template and with one that shows
-every entry field and every filter (FIELDS_TEMPLATE), for the cost of the fields
-against the 1.25 × target, and their peak RSS against the 32 MiB one.
+--fields names trees on which the CLI runs RUNS more rounds on each CPU set,
+each round with the default template and with each of TEMPLATES (every field
+and filter, three filters on one line, the CSV and the HTML preset), their
+order rotated every round: each template's median per-round ratio to the
+default template against TEMPLATE_TARGETS (1.15 × on more than 2 CPUs, 1.05 ×
+on 2), and its peak RSS against the 32 MiB target.
+
+--depth names chains of folders (made by gen_chain.py) that the CLI walks RUNS
+times each on every CPU this runner may use, `-q -r --stdout` with the template
+"%0": its median time and peak RSS, each per level, against the 30,000-level
+target (2 s and 64 MiB) scaled to the chain's depth. --stack names chains the
+CLI walks once more under a 64 KiB stack (`prlimit --stack=65536`), which must
+end in success.
+
+--start times the CLI's whole process on an empty folder (`vellorin-cli -q -m
+'*.mp3' FOLDER`, no settings file) against the reference walker's, 60 pairs
+in turn after 3 that are not counted: the median of the per-pair ratios
+against START_TARGET.
 
 --memory names trees on which the CLI runs once more with the default template
 and once with the template "%0", on every CPU this runner may use, for its peak
@@ -63,9 +78,31 @@ MIB = 1 << 20
 MEMORY_TARGET = 32 * MIB
 GNU_TIME = "/usr/bin/time"
 BIG_TREE = 1_000_000  # files from which the 1M tree's speed target applies
-FIELDS_TARGET = 1.25  # every field's run against the default template's
-# Every field once, and every filter.
-FIELDS_TEMPLATE = "%{name|html};%{dir|csv};%{ext};%{path|json};%{size};%{date};%{time}"
+# The templates timed against the default one with --fields: every field once
+# and every filter; one line of three filters; the CSV and HTML presets of the
+# options window (settings/template_presets.cpp).
+TEMPLATES = {
+    "fields": "%{name|html};%{dir|csv};%{ext};%{path|json};%{size};%{date};%{time}",
+    "filters": "%{name|html};%{dir|csv};%{path|json};%{size};%{date} %{time}",
+    "csv": "Имя;Папка;Размер;Дата\r\n%{name|csv};%{dir|csv};%{size};%{date}",
+    "html": "<!DOCTYPE html>\r\n<html lang=\"ru\">\r\n<head>\r\n<meta charset=\"UTF-8\">\r\n"
+            "<title>Индекс для \"%1\"</title>\r\n<style>table{border-collapse:collapse}"
+            "td,th{border:1px solid #999;padding:2px 6px}td.n{text-align:right}</style>\r\n"
+            "</head>\r\n<body>\r\n<table>\r\n<tr><th>Имя</th><th>Папка</th><th>Размер</th>"
+            "<th>Дата</th><th>Время</th></tr>\r\n<tr><td>%{name|html}</td><td>%{dir|html}</td>"
+            "<td class=\"n\">%{size}</td><td>%{date}</td><td>%{time}</td></tr>\r\n</table>\r\n"
+            "<p>Общий размер: %8, количество: %9</p>\r\n</body>\r\n</html>",
+}
+# Each template's time against the default template's, by the number of CPUs
+# (3 standing for more); on one CPU the ratio is shown, to be compared with an
+# earlier build's.
+TEMPLATE_TARGETS = {2: 1.05, 3: 1.15}
+# The depth target: this many levels within these seconds and bytes, scaled
+# to each chain's depth; and the stack a chain is walked on.
+DEPTH_LEVELS, DEPTH_SECONDS, DEPTH_BYTES = 30_000, 2.0, 64 * MIB
+SMALL_STACK = 64 * 1024
+# The CLI's start on an empty folder against the reference walker's.
+START_TARGET, START_PAIRS, START_UNCOUNTED = 1.5, 60, 3
 
 
 # The CLI against the reference walker, by the number of CPUs (none on more),
@@ -230,17 +267,25 @@ class Tree:
 
 def main():
     parser = argparse.ArgumentParser(description="Times vellorin-cli against find and fd.")
-    parser.add_argument("trees", nargs="+", help="trees to index, e.g. made by gen_tree.py")
+    parser.add_argument("trees", nargs="*", help="trees to index, e.g. made by gen_tree.py")
     parser.add_argument("--runs", type=int, default=7, help="timed rounds (7)")
     parser.add_argument("--cpus", default="all 0,1 0", help='CPU sets ("all 0,1 0")')
     parser.add_argument("--memory", nargs="*", default=[], metavar="TREE",
                         help="trees for the peak-memory runs with both templates")
     parser.add_argument("--fields", nargs="*", default=[], metavar="TREE",
                         help="trees for the every-field template against the default one")
+    parser.add_argument("--depth", nargs="*", default=[], metavar="CHAIN",
+                        help="chains of folders (gen_chain.py) for time and memory per level")
+    parser.add_argument("--stack", nargs="*", default=[], metavar="CHAIN",
+                        help="chains walked once under a 64 KiB stack")
+    parser.add_argument("--start", action="store_true",
+                        help="the start on an empty folder against the reference walker")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
-    for root in args.trees + args.memory + args.fields:
+    if not (args.trees or args.memory or args.fields or args.depth or args.stack or args.start):
+        parser.error("nothing to measure: name a tree or a chain")
+    for root in args.trees + args.memory + args.fields + args.depth + args.stack:
         if not os.path.isdir(root):
             parser.error(f"{root} is not a folder")
     default_cli = Path(__file__).resolve().parent.parent / "build" / "cli" / "vellorin-cli"
@@ -335,54 +380,164 @@ def measure(args, runner, trees, cpu_sets, fd, cli, ref):
                 tree.index.unlink()
                 memory.append((tree.label, label, rss, size))
 
-    fields = [measure_fields(args, runner, root, cli) for root in args.fields]
+    fields = [result for root in args.fields
+              for result in measure_fields(args, runner, cpu_sets, root, cli)]
+    depths = [measure_depth(args, runner, root, cli) for root in args.depth]
+    stacks = [measure_stack(runner, root, cli) for root in args.stack]
+    start = measure_start(runner, cli, ref) if args.start and ref else None
     loads = (load_before, os.getloadavg()[0])
     report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, ref,
            loads)
     report_fields(fields)
+    report_depth(depths, stacks)
+    report_start(start)
     return 1 if faults else 0
 
 
-def measure_fields(args, runner, root, cli):
-    """(tree, median ratio of the every-field run to the default one, its median
-    seconds, the default's, the fields run's peak RSS), rounds alternating which
-    goes first."""
+def measure_fields(args, runner, cpu_sets, root, cli):
+    """For each CPU set: {template: [seconds]} and {template: peak RSS} over RUNS
+    rounds, each round running every template of TEMPLATES once, their order
+    rotated every round."""
     tree = Tree(root, runner, cli)
-    walls = {"default": [], "fields": []}
-    peak = 0
+    results = []
+    with tempfile.TemporaryDirectory(prefix="run_bench.") as folder:
+        runs = [("default", ())]
+        for label, body in TEMPLATES.items():
+            path = os.path.join(folder, f"{label}.txt")
+            Path(path).write_bytes(body.encode("utf-8"))
+            runs.append((label, ("-t", path)))
+        for cpu_list, cpus in cpu_sets:
+            walls = {label: [] for label, _ in runs}
+            peaks = dict.fromkeys(walls, 0)
+            for round_no in range(args.runs):
+                shift = round_no % len(runs)
+                for label, extra in runs[shift:] + runs[:shift]:
+                    wall, rss, _, _ = tree.run_cli(cpus, extra)
+                    tree.index.unlink()
+                    walls[label].append(wall)
+                    peaks[label] = max(peaks[label], rss)
+            results.append((tree.label, cpu_list, cpus, walls, peaks))
+    return results
+
+
+def walk_chain(runner, root, cli, prefix=()):
+    """One CLI walk of a chain to standard output with the template "%0";
+    returns (wall, peak RSS, folders the summary counts)."""
     with tempfile.NamedTemporaryFile("w", prefix="run_bench.", suffix=".txt") as template:
-        template.write(FIELDS_TEMPLATE)
+        template.write("%0\n")
         template.flush()
-        runs = (("default", ()), ("fields", ("-t", template.name)))
-        for round_no in range(args.runs):
-            for label, extra in runs[round_no % 2:] + runs[:round_no % 2]:
-                wall, rss, _, _ = tree.run_cli(runner.all_cpus, extra)
-                tree.index.unlink()
-                walls[label].append(wall)
-                if label == "fields":
-                    peak = max(peak, rss)
-    ratio = statistics.median(f / d for f, d in zip(walls["fields"], walls["default"]))
-    return (tree.label, ratio, statistics.median(walls["fields"]),
-            statistics.median(walls["default"]), peak)
+        err = os.path.join(runner.scratch, "err")
+        argv = [*prefix, "/bin/sh", "-c", 'exec "$@" 2>"$0"', err, cli, "-q", "-r", "--stdout",
+                "-t", template.name, "-m", MASK, root]
+        wall, rss = runner.run(argv, runner.all_cpus)
+    match = SUMMARY.search(Path(err).read_text())
+    if not match:
+        fail(f"the summary of the walk of {root} was not understood")
+    return wall, rss, int(match.group(2))
+
+
+def measure_depth(args, runner, root, cli):
+    """(chain, levels, median seconds, peak RSS) over RUNS walks."""
+    walls, peak, levels = [], 0, 0
+    for _ in range(args.runs):
+        wall, rss, levels = walk_chain(runner, root, cli)
+        walls.append(wall)
+        peak = max(peak, rss)
+    return os.path.basename(root.rstrip("/")), levels, statistics.median(walls), peak
+
+
+def measure_stack(runner, root, cli):
+    """(chain, levels, seconds) of one walk under a small stack; a crash fails
+    the run."""
+    wall, _, levels = walk_chain(runner, root, cli, ("prlimit", f"--stack={SMALL_STACK}"))
+    return os.path.basename(root.rstrip("/")), levels, wall
+
+
+def report_depth(depths, stacks):
+    if depths:
+        print()
+        print("| chain | levels | time (median) | per level | peak RSS | per level |")
+        print("|---|---|---|---|---|---|")
+        for label, levels, wall, peak in depths:
+            print(f"| {label} | {levels:,} | {wall:.3f} s | {wall / levels * 1e6:.1f} µs | "
+                  f"{peak / MIB:.1f} MiB | {peak / levels:.0f} B |")
+        print()
+    for label, levels, wall, peak in depths:
+        seconds = DEPTH_SECONDS * levels / DEPTH_LEVELS
+        limit = DEPTH_BYTES * levels / DEPTH_LEVELS
+        ok = wall < seconds
+        print(f"{'PASS' if ok else 'FAIL'}  depth time: {label}: {wall:.3f} s "
+              f"{'<' if ok else '>='} {seconds:.2f} s")
+        ok = peak < limit
+        print(f"{'PASS' if ok else 'FAIL'}  depth memory: {label}: {peak / MIB:.1f} MiB "
+              f"{'<' if ok else '>='} {limit / MIB:.1f} MiB")
+    for label, levels, wall in stacks:
+        print(f"PASS  stack: {label}: {levels:,} levels on a {SMALL_STACK // 1024} KiB stack "
+              f"({wall:.3f} s)")
+
+
+def measure_start(runner, cli, ref):
+    """(median CLI seconds, median reference seconds, median of the per-pair
+    ratios) on an empty folder, the CLI without a settings file."""
+    folder = os.path.join(runner.scratch, "empty")
+    home = os.path.join(runner.scratch, "home")
+    os.makedirs(folder)
+    os.makedirs(home, exist_ok=True)
+    saved = runner.env
+    runner.env = dict(saved, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+    pairs = []
+    try:
+        for i in range(START_UNCOUNTED + START_PAIRS):
+            walls = []
+            for argv in ([cli, "-q", "-m", MASK, folder], [ref, MASK, folder]):
+                walls.append(runner.run(argv, runner.all_cpus)[0])
+                for name in os.listdir(folder):
+                    os.unlink(os.path.join(folder, name))
+            if i >= START_UNCOUNTED:
+                pairs.append(walls)
+    finally:
+        runner.env = saved
+    return (statistics.median(c for c, _ in pairs), statistics.median(r for _, r in pairs),
+            statistics.median(c / r for c, r in pairs))
+
+
+def report_start(start):
+    if not start:
+        return
+    cli, ref, ratio = start
+    print()
+    print(f"start on an empty folder: the CLI {cli * 1000:.2f} ms, the reference "
+          f"{ref * 1000:.2f} ms (medians of {START_PAIRS} pairs); {ratio:.3f} × the reference")
+    ok = ratio <= START_TARGET
+    print(f"{'PASS' if ok else 'FAIL'}  start: {ratio:.3f} {'<=' if ok else '>'} {START_TARGET}")
 
 
 def report_fields(fields):
+    """The table of each template's median per-round ratio to the default
+    template, and the verdicts against TEMPLATE_TARGETS and the memory target."""
     if not fields:
         return
     print()
-    print("| tree | every field / default template (all CPUs) | peak RSS |")
-    print("|---|---|---|")
-    for label, ratio, wall, default, peak in fields:
-        print(f"| {label} | {ratio:.3f} × ({wall:.3f} s against {default:.3f} s) | "
-              f"{peak / MIB:.1f} MiB |")
+    print("| tree | CPUs | template | × default (median of rounds) | median time | peak RSS |")
+    print("|---|---|---|---|---|---|")
+    verdicts = []
+    for label, cpu_list, cpus, walls, peaks in fields:
+        target = TEMPLATE_TARGETS.get(min(len(cpus), 3))
+        for template, times in walls.items():
+            ratio = statistics.median(t / d for t, d in zip(times, walls["default"]))
+            print(f"| {label} | {len(cpus)} ({cpu_list}) | {template} | {ratio:.3f} × | "
+                  f"{statistics.median(times):.3f} s | {peaks[template] / MIB:.1f} MiB |")
+            if template != "default" and target:
+                ok = ratio <= target
+                verdicts.append(f"{'PASS' if ok else 'FAIL'}  template: {label}, {template} on "
+                                f"{len(cpus)} CPUs: {ratio:.4f} {'<=' if ok else '>'} {target}")
+            ok = peaks[template] <= MEMORY_TARGET
+            verdicts.append(f"{'PASS' if ok else 'FAIL'}  template memory: {label}, {template} on "
+                            f"{len(cpus)} CPUs: {peaks[template] / MIB:.1f} MiB "
+                            f"{'<=' if ok else '>'} 32 MiB")
     print()
-    for label, ratio, _, _, peak in fields:
-        ok = ratio <= FIELDS_TARGET
-        print(f"{'PASS' if ok else 'FAIL'}  fields: {label}: {ratio:.4f} "
-              f"{'<=' if ok else '>'} {FIELDS_TARGET}")
-        ok = peak <= MEMORY_TARGET
-        print(f"{'PASS' if ok else 'FAIL'}  fields memory: {label}: {peak / MIB:.1f} MiB "
-              f"{'<=' if ok else '>'} 32 MiB")
+    for verdict in verdicts:
+        print(verdict)
 
 
 def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults, cli, fd, ref,
@@ -407,8 +562,11 @@ def report(args, trees, sizes, cpu_sets, commands, times, peaks, memory, faults,
               (", and the reference the same, in the CLI's order" if ref else ""))
     print()
     labels = [t.label for t in trees]
-    print("| CPUs | command | " + " | ".join(labels) + " |")
-    print("|---|---|" + "---|" * len(labels))
+    if not labels:
+        cpu_sets = []
+    else:
+        print("| CPUs | command | " + " | ".join(labels) + " |")
+        print("|---|---|" + "---|" * len(labels))
     verdicts = []
     for cpu_list, cpus in cpu_sets:
         shown = f"{len(cpus)} (all)" if cpu_list == "all" else f"{len(cpus)} (`taskset -c {cpu_list}`)"

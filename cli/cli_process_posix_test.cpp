@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/test_locale_posix.h"
+#include "platform/test_tree_posix.h"
 
 namespace vellorin::cli {
 namespace {
@@ -118,7 +119,8 @@ class CliProcessTest : public ::testing::Test {
     fs::create_directories(folder_);
     fs::create_directories(base_ / "home");
   }
-  void TearDown() override { fs::remove_all(base_); }
+  // Folder by folder, so that a tree of any depth goes.
+  void TearDown() override { platform::testing::RemoveTree(base_.string()); }
 
   // The names in the indexed folder that the program could have left.
   std::vector<std::string> Leftovers() const {
@@ -517,6 +519,28 @@ TEST_F(CliProcessTest, ASmallStackIsEnough) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(ReadFile(folder_ / "index.txt"), "a.mp3\r\n");
   }
+}
+
+// Nothing in the walk recurses per level: a chain of 30,000 folders (far
+// past PATH_MAX) is walked on a 64 KiB stack, its workers' stacks as small.
+// Freeing a chain by recursion takes at least 16 bytes a level, 480 KB here:
+// more than the 256 KiB the sanitizers' larger frames are given instead.
+TEST_F(CliProcessTest, ADeepChainNeedsNoMoreStack) {
+  constexpr int kLevels = 30'000;
+  const int bottom = platform::testing::MakeFolderChain(folder_.string(), "d", kLevels);
+  ASSERT_GE(bottom, 0);
+  close(openat(bottom, "x.mp3", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  close(bottom);
+  WriteFile(base_ / "template.txt", "%0");
+  Launch launch = WithArgs({"-q", "-r", "-m", "*.mp3", "-o", "index.txt", "-t",
+                            (base_ / "template.txt").string(), folder_.string()});
+  launch.stack_limit = kSanitized ? 256 * 1024 : 64 * 1024;
+  const Outcome outcome = Run(launch);
+  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.status;
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::string expected;
+  for (int i = 0; i < kLevels; ++i) expected += "d/";
+  EXPECT_TRUE(ReadFile(folder_ / "index.txt") == expected + "x.mp3\r\n");
 }
 
 // A FIFO where the settings file should be blocks nothing, not even --help.

@@ -16,17 +16,28 @@ export LC_ALL WINEDEBUG
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vellorin-wine.XXXXXX") || exit 125
 trap 'rm -rf "$tmp"' EXIT
-# Now and then, on a busy machine, Wine does not start the program at all:
-# its start.exe reports "ShellExecuteEx failed" (on standard output or
-# error, in the console's code page) and the program ran not at all. Only
-# that is tried again, after a pause that grows (four times at most);
-# whatever the program itself does, fails or prints stands as it is.
+# Two faults of Wine itself on a busy machine are tried again, after a pause
+# that grows (four times at most), each said on standard error; whatever the
+# program itself does, fails or prints stands as it is:
+# - Wine does not start the program at all: its start.exe reports
+#   "ShellExecuteEx failed" (on standard output or error, in the console's
+#   code page);
+# - Wine's own process dies of SIGSEGV (status 139) once the program has run:
+#   a fault in the program itself becomes a Windows exception and its code,
+#   never a signal of the Unix process. Seen with the 32-bit loader, after
+#   tests that had passed.
 for attempt in 1 2 3 4 5; do
   wine "$@" >"$tmp/out" 2>"$tmp/err"
   status=$?
-  [ "$status" -ne 0 ] && cat "$tmp/out" "$tmp/err" | grep -aq 'ShellExecuteEx' || break
+  if [ "$status" -eq 139 ]; then
+    why="Wine's process died of SIGSEGV"
+  elif [ "$status" -ne 0 ] && cat "$tmp/out" "$tmp/err" | grep -aq 'ShellExecuteEx'; then
+    why="Wine did not start it"
+  else
+    break
+  fi
   [ "$attempt" -lt 5 ] || break
-  echo "wine-emulator: Wine did not start $1 (attempt $attempt): $(cat "$tmp/out" "$tmp/err" | tr -d '\r' | head -c 300)" >&2
+  echo "wine-emulator: $why: $1 (attempt $attempt): $(cat "$tmp/out" "$tmp/err" | tr -d '\r' | tail -c 300)" >&2
   sleep "$attempt"
 done
 cat "$tmp/out"

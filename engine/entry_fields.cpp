@@ -1,11 +1,11 @@
 #include "engine/entry_fields.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <initializer_list>
 
-#include "engine/filtered_parameter.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
@@ -15,14 +15,6 @@ namespace vellorin::engine {
 
 namespace {
 
-struct Named {
-  std::string_view name;
-  Field field;
-};
-constexpr Named kFields[] = {{"name", Field::kName}, {"dir", Field::kDir},   {"ext", Field::kExt},
-                             {"path", Field::kPath}, {"size", Field::kSize}, {"date", Field::kDate},
-                             {"time", Field::kTime}};
-
 struct NamedFilter {
   std::string_view name;
   Filter filter;
@@ -31,33 +23,6 @@ constexpr NamedFilter kFilters[] = {{"html", Filter::kHtml},
                                     {"csv", Filter::kCsv},
                                     {"json", Filter::kJson},
                                     {"human", Filter::kHuman}};
-
-// Calls visit(field, code length) for each known field in the order the
-// expansion meets them; stops when visit returns true and returns true then.
-template <typename Visit>
-bool ForEachField(std::string_view text, Visit&& visit) {
-  for (std::size_t percent = text.find('%'); percent != std::string_view::npos;) {
-    FieldUse use;
-    std::size_t length = ParseField(text.substr(percent), &use);
-    if (length != 0 && visit(use)) return true;
-    if (length == 0) length = 2;  // every other code is stepped over whole
-    percent = text.find('%', percent + length);
-  }
-  return false;
-}
-
-// Splits text at every "%0" into line: its pieces become texts, each "%0" a
-// slot. The last text of line is extended, so pieces around other slots
-// join up.
-void SplitAtEntry(std::string_view text, EntryLine& line) {
-  for (std::size_t at; (at = text.find("%0")) != std::string_view::npos;) {
-    line.texts.back().append(text.substr(0, at));
-    line.slots.push_back(FieldUse{});
-    line.texts.emplace_back();
-    text.remove_prefix(at + 2);
-  }
-  line.texts.back().append(text);
-}
 
 std::string_view Extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -92,42 +57,57 @@ const platform::LocalTime& EntryLocalTime(const ListedEntry& entry, const ParamC
   return buffers.local;
 }
 
-// Appends the field's value, native bytes (the date and time are ASCII).
-void AppendValue(std::string& out, Field field, const ListedEntry& entry, const ParamContext& ctx,
-                 FieldBuffers& buffers) {
-  switch (field) {
-    case Field::kEntry:
-    case Field::kPath:
-      out += entry.prefix;
-      out += entry.name;
-      return;
-    case Field::kName:
-      out += entry.name;
-      return;
-    case Field::kDir:
-      out += entry.prefix.substr(0, entry.prefix.empty() ? 0 : entry.prefix.size() - 1);
-      return;
-    case Field::kExt:
-      out += Extension(entry.name);
-      return;
-    case Field::kSize:
-      if (!entry.folder) {
-        char digits[24];
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, entry.size).ptr);
-      }
-      return;
-    case Field::kDate: {
-      const platform::LocalTime& t = EntryLocalTime(entry, ctx, buffers);
-      AppendGroups(out, {t.day, t.month, t.year / 100}, '.');  // the year's first two digits
-      AppendTwoDigits(out, t.year);                            // and its last two
-      return;
-    }
-    case Field::kTime: {
-      const platform::LocalTime& t = EntryLocalTime(entry, ctx, buffers);
-      AppendGroups(out, {t.hour, t.minute, t.second}, ':');
-      return;
-    }
-  }
+// The fields' values, native bytes (the date and time are ASCII).
+void AppendPath(std::string& out, const ListedEntry& entry, const ParamContext&, FieldBuffers&) {
+  out += entry.prefix;
+  out += entry.name;
+}
+
+void AppendName(std::string& out, const ListedEntry& entry, const ParamContext&, FieldBuffers&) {
+  out += entry.name;
+}
+
+void AppendDir(std::string& out, const ListedEntry& entry, const ParamContext&, FieldBuffers&) {
+  out += entry.prefix.substr(0, entry.prefix.empty() ? 0 : entry.prefix.size() - 1);
+}
+
+void AppendExt(std::string& out, const ListedEntry& entry, const ParamContext&, FieldBuffers&) {
+  out += Extension(entry.name);
+}
+
+void AppendSize(std::string& out, const ListedEntry& entry, const ParamContext&, FieldBuffers&) {
+  if (entry.folder) return;
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, entry.size).ptr);
+}
+
+void AppendDate(std::string& out, const ListedEntry& entry, const ParamContext& ctx,
+                FieldBuffers& buffers) {
+  const platform::LocalTime& t = EntryLocalTime(entry, ctx, buffers);
+  AppendGroups(out, {t.day, t.month, t.year / 100}, '.');  // the year's first two digits
+  AppendTwoDigits(out, t.year);                            // and its last two
+}
+
+void AppendTime(std::string& out, const ListedEntry& entry, const ParamContext& ctx,
+                FieldBuffers& buffers) {
+  const platform::LocalTime& t = EntryLocalTime(entry, ctx, buffers);
+  AppendGroups(out, {t.hour, t.minute, t.second}, ':');
+}
+
+// Every field a template can name.
+constexpr FieldSpec kFields[] = {
+    {"name", &AppendName},
+    {"dir", &AppendDir},
+    {"ext", &AppendExt},
+    {"path", &AppendPath},
+    {"size", &AppendSize, false, true},
+    {"date", &AppendDate, true},
+    {"time", &AppendTime, true},
+};
+
+void AppendValue(std::string& out, const FieldSpec* field, const ListedEntry& entry,
+                 const ParamContext& ctx, FieldBuffers& buffers) {
+  (field ? field->append : &AppendPath)(out, entry, ctx, buffers);
 }
 
 // What each byte is written as by a filter; empty: itself.
@@ -219,70 +199,21 @@ bool FindFilter(std::string_view name, Filter* filter) {
   return false;
 }
 
-std::size_t ParseField(std::string_view text, FieldUse* use) {
-  if (text.substr(0, 2) != "%{") return 0;
-  const std::size_t close = text.find('}', 2);
-  if (close == std::string_view::npos) return 0;
-  std::string_view inside = text.substr(2, close - 2);
-  FieldUse found;
-  if (const std::size_t bar = inside.find('|'); bar != std::string_view::npos) {
-    if (!FindFilter(inside.substr(bar + 1), &found.filter)) return 0;
-    inside = inside.substr(0, bar);
+const FieldSpec* FindField(std::string_view name) {
+  for (const FieldSpec& f : kFields) {
+    if (f.name == name) return &f;
   }
-  for (const Named& f : kFields) {
-    if (f.name == inside) {
-      // Only a size has a form for people.
-      if (found.filter == Filter::kHuman && f.field != Field::kSize) return 0;
-      found.field = f.field;
-      *use = found;
-      return close + 1;
-    }
-  }
-  return 0;
+  return nullptr;
 }
 
-bool UsesFields(std::string_view text) {
-  return ForEachField(text, [](FieldUse) { return true; });
-}
-
-bool UsesFieldTimes(std::string_view text) {
-  return ForEachField(
-      text, [](FieldUse use) { return use.field == Field::kDate || use.field == Field::kTime; });
-}
-
-EntryLine SplitEntryLine(std::string_view text, const ParamContext& ctx) {
-  EntryLine line;
-  line.texts.emplace_back();
-  std::string expanded;
-  std::size_t pos = 0;
-  for (std::size_t percent = text.find('%'); percent != std::string_view::npos;
-       percent = text.find('%', pos)) {
-    expanded.append(text, pos, percent - pos);
-    FieldUse use;
-    if (const std::size_t length = ParseField(text.substr(percent), &use)) {
-      SplitAtEntry(expanded, line);
-      expanded.clear();
-      line.slots.push_back(use);
-      line.texts.emplace_back();
-      pos = percent + length;
-      continue;
-    }
-    ParameterUse parameter;
-    if (const std::size_t length = ParseParameterUse(text.substr(percent), &parameter)) {
-      // Put after the "%0"s before it are found, so that none is made of it.
-      SplitAtEntry(expanded, line);
-      expanded.clear();
-      line.texts.back() += ExpandParameterUse(parameter, ctx);
-      pos = percent + length;
-      continue;
-    }
-    const std::string_view code = text.substr(percent, 2);
-    expanded += ExpandParameter(code, ctx);
-    pos = percent + code.size();
-  }
-  expanded.append(text, pos, std::string_view::npos);
-  SplitAtEntry(expanded, line);
-  return line;
+std::size_t LongestFieldCode() {
+  static const std::size_t longest = [] {
+    std::size_t name = 0, filter = 0;
+    for (const FieldSpec& f : kFields) name = std::max(name, f.name.size());
+    for (const NamedFilter& f : kFilters) filter = std::max(filter, f.name.size());
+    return name + 1 + filter;
+  }();
+  return longest;
 }
 
 void AppendEntry(std::string& out, const EntryLine& line, const ListedEntry& entry,

@@ -1,8 +1,8 @@
-// The values of an entry on the template's entry lines: "%0" and the fields
-// "%{name}", "%{dir}", "%{ext}", "%{path}", "%{size}", "%{date}", "%{time}",
-// each optionally followed by a filter, "%{name|html}", "|csv" or "|json",
-// and "%{size|human}" for the size.
-// An unknown field name, or a "%{" without its "}", stays as written.
+// The values of an entry on the template's entry lines (template.h says how
+// a line is read): the entry marker "%0" and the fields "%{name}", "%{dir}",
+// "%{ext}", "%{path}", "%{size}", "%{date}", "%{time}", each optionally
+// followed by a filter, "%{name|html}", "|csv" or "|json", and
+// "%{size|human}" for the size; and the filters themselves.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +10,54 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/indexer.h"
+#include "engine/listed_entry.h"
 #include "engine/parse.h"
 #include "platform/clock.h"
 
 namespace vellorin::engine {
 
-enum class Field : std::uint8_t { kEntry, kName, kDir, kExt, kPath, kSize, kDate, kTime };
 enum class Filter : std::uint8_t { kNone, kHtml, kCsv, kJson, kHuman };
 
+// Kept from one entry to the next: texts, so that a line costs no
+// allocation, and the last time converted.
+struct FieldBuffers {
+  std::string value, escaped;
+  std::int64_t local_of = 0;
+  platform::LocalTime local;
+  bool has_local = false;
+};
+
+// Appends a field's value for entry: native bytes.
+using AppendFieldValue = void (*)(std::string& out, const ListedEntry& entry,
+                                  const ParamContext& ctx, FieldBuffers& buffers);
+
+// An entry field, "%{name}". Each is one row of the table in
+// entry_fields.cpp: its name, its value, what the value reads beyond the
+// entry's names and size, and whether it is a size.
+struct FieldSpec {
+  std::string_view name;
+  AppendFieldValue append = nullptr;
+  bool reads_time = false;  // the entry's modification time
+  bool is_size = false;     // digits of a byte count: "|human" applies
+};
+
+// The field named name (without braces or filter), or nullptr.
+const FieldSpec* FindField(std::string_view name);
+
+// The filter named name; false when there is none.
+bool FindFilter(std::string_view name, Filter* filter);
+
+// The longest text a known field's braces can hold ("name|filter"): a "}"
+// further away than this closes no field.
+std::size_t LongestFieldCode();
+
+// One slot of an entry line: a field and its filter; field is nullptr for
+// the entry marker "%0" (the entry's path, no filter).
 struct FieldUse {
-  Field field = Field::kEntry;
+  const FieldSpec* field = nullptr;
   Filter filter = Filter::kNone;
+
+  bool operator==(const FieldUse&) const = default;
 };
 
 // A template line made ready for its entries: texts[0], slots[0], texts[1],
@@ -33,37 +69,10 @@ struct EntryLine {
   bool IsEntryLine() const { return !slots.empty(); }
 };
 
-// The field written at text[0] (which starts with "%{"), and the length of
-// its code; 0 when it is no known field.
-std::size_t ParseField(std::string_view text, FieldUse* use);
-
-// True when text holds a field (not "%0"), or a date or time field, found as
-// the expansion meets them.
-bool UsesFields(std::string_view text);
-bool UsesFieldTimes(std::string_view text);
-
-// Expands text (system encoding) as ExpandParameters does, in the same
-// single pass, and makes each field a slot; then each "%0" of the expanded
-// texts becomes a slot as well, so a line without fields splits at its
-// "%0"s exactly as before fields existed.
-EntryLine SplitEntryLine(std::string_view text, const ParamContext& ctx);
-
-// Kept from one entry to the next: texts, so that a line costs no
-// allocation, and the last time converted.
-struct FieldBuffers {
-  std::string value, escaped;
-  std::int64_t local_of = 0;
-  platform::LocalTime local;
-  bool has_local = false;
-};
-
 // Appends the line for one entry and CR LF. Values are converted from native
 // bytes to the system encoding.
 void AppendEntry(std::string& out, const EntryLine& line, const ListedEntry& entry,
                  const ParamContext& ctx, FieldBuffers& buffers);
-
-// The filter named name ("html"), false when there is none.
-bool FindFilter(std::string_view name, Filter* filter);
 
 // Appends value, native bytes, through filter (kNone: as it is).
 void AppendFiltered(std::string& out, Filter filter, std::string_view value);

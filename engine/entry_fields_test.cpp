@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/template.h"
 #include "engine/test_host.h"
 #include "platform/encoding.h"
 #include "platform/test_printing.h"
@@ -34,7 +35,7 @@ TEST_P(EntryLineTest, ExpandsTheEntry) {
   const ParamContext ctx{folder, IndexMode::kFilesByMask, &state, &clock, " "};
   const std::string prefix = Native("Rock/Live/");
   const ListedEntry entry{prefix, "Gig <1>.mp3", false, 1234, 1709211909};
-  const EntryLine line = SplitEntryLine(platform::ToSystemEncoding(GetParam().line), ctx);
+  const EntryLine line = TemplateLine(platform::ToSystemEncoding(GetParam().line)).Expand(ctx);
   std::string out;
   FieldBuffers buffers;
   AppendEntry(out, line, entry, ctx, buffers);
@@ -63,7 +64,8 @@ TEST(EntryLineTest, FolderEntryHasNoSizeAndTopEntryNoFolder) {
   FixedClock clock;
   IndexState state;
   const ParamContext ctx{"/m", IndexMode::kFoldersOnly, &state, &clock, " "};
-  const EntryLine line = SplitEntryLine("[%{dir}][%{size}][%{ext}][%{name}][%{size|human}]", ctx);
+  const EntryLine line =
+      TemplateLine("[%{dir}][%{size}][%{ext}][%{name}][%{size|human}]").Expand(ctx);
   std::string out;
   FieldBuffers buffers;
   AppendEntry(out, line, ListedEntry{"", "Rock.old", true, 99, 0}, ctx, buffers);
@@ -76,18 +78,18 @@ TEST(EntryLineTest, LineWithoutFieldsSplitsAtEachEntryCode) {
   FixedClock clock;
   IndexState state;
   const ParamContext ctx{"/m", IndexMode::kFilesByMask, &state, &clock, " "};
-  const EntryLine line = SplitEntryLine("a%0b%%0c", ctx);
+  const EntryLine line = TemplateLine("a%0b%%0c").Expand(ctx);
   EXPECT_EQ(line.texts, (std::vector<std::string>{"a", "b%", "c"}));
   EXPECT_EQ(line.slots.size(), 2u);
-  EXPECT_FALSE(SplitEntryLine("%1 %9 %{x}", ctx).IsEntryLine());
+  EXPECT_FALSE(TemplateLine("%1 %9 %{x}").Expand(ctx).IsEntryLine());
 }
 
 TEST(UsesFieldsTest, FindsFieldsAsTheExpansionMeetsThem) {
-  EXPECT_TRUE(UsesFields("a %{name|csv} b"));
-  EXPECT_FALSE(UsesFields("%0 %1 %{nope} %{name"));
-  EXPECT_FALSE(UsesFields("%%{name}"));
-  EXPECT_TRUE(UsesFieldTimes("%{size} %{time|json}"));
-  EXPECT_FALSE(UsesFieldTimes("%{size} %{name} %7"));
+  EXPECT_TRUE(TemplateLine("a %{name|csv} b").UsesFields());
+  EXPECT_FALSE(TemplateLine("%0 %1 %{nope} %{name").UsesFields());
+  EXPECT_FALSE(TemplateLine("%%{name}").UsesFields());
+  EXPECT_TRUE(TemplateLine("%{size} %{time|json}").UsesFieldTimes());
+  EXPECT_FALSE(TemplateLine("%{size} %{name} %7").UsesFieldTimes());
 }
 
 struct EscapeCase {

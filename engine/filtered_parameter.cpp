@@ -8,7 +8,10 @@ namespace vellorin::engine {
 
 std::size_t ParseParameterUse(std::string_view text, ParameterUse* use) {
   if (text.size() < 4 || text.substr(0, 2) != "%{" || text[2] < '1' || text[2] > '9') return 0;
-  const std::size_t close = text.find('}', 3);
+  // A "}" further than a field's braces can reach closes nothing here either
+  // (a digit is no longer than a field's name); looking no further keeps
+  // reading a line linear.
+  const std::size_t close = text.substr(0, LongestFieldCode() + 3).find('}', 3);
   if (close == std::string_view::npos) return 0;
   ParameterUse found{text[2]};
   if (close > 3 && (text[3] != '|' || !FindFilter(text.substr(4, close - 4), &found.filter))) {

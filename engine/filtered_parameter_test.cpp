@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/template.h"
 #include "engine/test_host.h"
 #include "platform/encoding.h"
 #include "platform/test_printing.h"
@@ -44,7 +45,7 @@ TEST(BracedParameterTest, ExpandsInTheFileNameAndOnTemplateLines) {
     const std::string expected = platform::ToSystemEncoding(c.expected);
     std::string name = text;
     EXPECT_EQ(ExpandParameters(name, ctx), expected);
-    const EntryLine line = SplitEntryLine(text, ctx);
+    const EntryLine line = TemplateLine(text).Expand(ctx);
     EXPECT_FALSE(line.IsEntryLine());
     EXPECT_EQ(line.texts, std::vector<std::string>{expected});
   }
@@ -55,7 +56,8 @@ TEST(BracedParameterTest, ReadsTheRunStateFromTwoToNine) {
       {"%{1|html}", false}, {"%{8|human}", true}, {"%{9}", true},
       {"%{2|json}", true},  {"%{8|xml}", false},  {"%%{8}", false},
   };
-  for (const auto& [text, reads] : cases) EXPECT_EQ(ReadsRunState(text), reads) << text;
+  for (const auto& [text, reads] : cases)
+    EXPECT_EQ(TemplateLine(text).ReadsRunState(), reads) << text;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "engine/entry_fields.h"
 #include "engine/indexer.h"
 #include "engine/parse.h"
+#include "engine/template.h"
+#include "platform/async_output_file.h"
 #include "platform/encoding.h"
 #include "platform/file_name_length.h"
 #include "platform/scratch_file.h"
@@ -21,19 +23,6 @@ constexpr std::size_t kWriteChunk = 1 << 20;
 
 // The error a stopped write returns; never shown.
 platform::Error Stopped() { return platform::Error{-1, "stopped"}; }
-
-// The pieces of text between the exact occurrences of separator, found left
-// to right: n occurrences give n + 1 pieces.
-std::vector<std::string_view> SplitAt(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find(separator, start)) != std::string_view::npos;) {
-    pieces.push_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
 
 // Buffers what goes to a file (the index or the scratch file of entries).
 // The first failure sticks: later writes do nothing and report it.
@@ -165,7 +154,7 @@ class StoredEntries {
 // The entries are also kept in a scratch file when any other line may be an
 // entry line, and written again from there after the walk.
 struct TemplatePlan {
-  std::vector<std::string_view> lines;  // UTF-8
+  const Template* model = nullptr;
   std::optional<std::size_t> streamed;  // the entry line written during the walk
   std::vector<std::string> head;        // the lines before it, expanded
   EntryLine streamed_line;              // the streamed line, expanded
@@ -173,37 +162,16 @@ struct TemplatePlan {
   bool fields = false;  // some line shows fields: the stored entries keep their facts
 };
 
-// True when a line that is no entry line before the walk may be one after
-// it: where a value that changes (%2 to %9) follows a "%" of the expanded
-// line, or may hold one itself (a group separator with a "%").
-bool MayBecomeEntryLine(std::string_view line, const ParamContext& ctx) {
-  std::string out;
-  std::size_t pos = 0;
-  for (std::size_t percent = line.find('%'); percent != std::string_view::npos;
-       percent = line.find('%', pos)) {
-    out.append(line, pos, percent - pos);
-    const std::string_view code = line.substr(percent, 2);
-    if (code.size() == 2 && code[1] >= '2' && code[1] <= '9') {
-      if (!out.empty() && out.back() == '%') return true;
-      if (code[1] == '8' && ctx.group_separator.find('%') != std::string_view::npos) return true;
-    }
-    out += ExpandParameter(code, ctx);
-    pos = percent + code.size();
-  }
-  return false;
-}
-
-TemplatePlan PlanTemplate(const std::string& template_text, const ParamContext& ctx) {
+TemplatePlan PlanTemplate(const Template& model, const ParamContext& ctx) {
   TemplatePlan plan;
-  // Split at every CR LF; an empty template has no lines.
-  if (!template_text.empty()) plan.lines = SplitAt(template_text, "\r\n");
+  plan.model = &model;
+  plan.fields = model.UsesFields();
   bool fixed_so_far = true;
-  for (std::size_t i = 0; i < plan.lines.size(); ++i) {
-    const std::string system = platform::ToSystemEncoding(plan.lines[i]);
-    const bool reads_state = ReadsRunState(system);
-    EntryLine expanded = SplitEntryLine(system, ctx);
+  for (std::size_t i = 0; i < model.lines().size(); ++i) {
+    const TemplateLine& line = model.lines()[i];
+    const bool reads_state = line.ReadsRunState();
+    EntryLine expanded = line.Expand(ctx);
     const bool entry_line = expanded.IsEntryLine();
-    plan.fields = plan.fields || UsesFields(system);
     fixed_so_far = fixed_so_far && !reads_state;
     if (!plan.streamed && fixed_so_far) {
       if (entry_line) {
@@ -214,7 +182,7 @@ TemplatePlan PlanTemplate(const std::string& template_text, const ParamContext& 
       }
       continue;
     }
-    if (entry_line || (reads_state && MayBecomeEntryLine(system, ctx))) plan.store = true;
+    if (entry_line || (reads_state && line.MayBecomeEntryLine(ctx))) plan.store = true;
   }
   if (!plan.streamed) plan.head.clear();
   return plan;
@@ -256,10 +224,11 @@ class IndexSink : public EntrySink {
 platform::Error WriteRest(const TemplatePlan& plan, const ParamContext& ctx,
                           ChunkWriter<platform::OutputFile>& out, platform::ScratchFile* stored) {
   const std::size_t first = plan.streamed ? *plan.streamed + 1 : 0;
-  for (std::size_t i = first; i < plan.lines.size(); ++i) {
+  const std::vector<TemplateLine>& lines = plan.model->lines();
+  for (std::size_t i = first; i < lines.size(); ++i) {
     // Expanded once per template line: every entry of it carries the same
     // date and time.
-    const EntryLine expanded = SplitEntryLine(platform::ToSystemEncoding(plan.lines[i]), ctx);
+    const EntryLine expanded = lines[i].Expand(ctx);
     if (!expanded.IsEntryLine()) {
       WriteLine(out, expanded.texts[0]);
       continue;
@@ -352,7 +321,7 @@ IndexOutcome CreateIndex(const RunOptions& options, IndexState& state,
   // 4-7. The walk, with the index file open from the moment the root has
   // been listed (so that a temporary file there is never met by the walk).
   // An open that fails is reported after the walk, as a write failure is.
-  const TemplatePlan plan = PlanTemplate(options.template_text, ctx);
+  const TemplatePlan plan = PlanTemplate(*options.index_template, ctx);
   platform::Error open_error;
   std::unique_ptr<platform::OutputFile> file;
   std::unique_ptr<platform::ScratchFile> scratch;
@@ -360,6 +329,7 @@ IndexOutcome CreateIndex(const RunOptions& options, IndexState& state,
   ChunkWriter<platform::ScratchFile> store(services.stop);
   IndexSink sink(plan, ctx, out, store, [&] {
     file = to_file ? fs.OpenForOutput(path, &open_error) : services.destination();
+    if (file) file = std::make_unique<platform::AsyncOutputFile>(std::move(file));
     if (file && plan.store) scratch = platform::OpenScratchWherever(fs, folder);
     out.Attach(file.get());
     store.Attach(scratch.get());

@@ -26,7 +26,6 @@ Total IndexFolder(const std::string& folder, IndexState& state, const RunOptions
                                  [&host](std::string_view dir) { host.ReadingFolder(dir); }};
   Walk walk(folder, walk_options, fs);
   sink.RootListed();
-  std::string shown;
   WalkEvent event;
   while (walk.Next(&event)) {
     switch (event.kind) {
@@ -35,14 +34,12 @@ Total IndexFolder(const std::string& folder, IndexState& state, const RunOptions
           walk.Refuse(platform::ErrorFromCode(platform::kErrorOverflow));
           continue;
         }
-        shown.assign(event.folder);  // the subfolder's full path, no trailing separator
-        shown += event.name;
         if (!files) {
           ListedEntry entry{event.prefix, event.name, true};
-          if (options.folder_times) entry.mtime = fs.GetAttributes(shown).mtime;
+          if (options.folder_times) entry.mtime = fs.GetAttributes(std::string(event.path)).mtime;
           sink.Entry(entry);
         }
-        host.CurrentObject(shown);
+        host.CurrentObject(event.path);
         break;
       case WalkEvent::Kind::kFile:
         if (!Increment(state.file_count)) {

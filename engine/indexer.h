@@ -2,26 +2,17 @@
 // listed, shown and reported.
 #pragma once
 
-#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "engine/host.h"
 #include "engine/index_state.h"
+#include "engine/listed_entry.h"
 #include "engine/run_options.h"
 #include "platform/file_system.h"
 
 namespace vellorin::engine {
-
-// One entry as the walk met it; texts native, valid during the call only.
-struct ListedEntry {
-  std::string_view prefix;  // the folder below the root, each name followed by the separator
-  std::string_view name;
-  bool folder = false;
-  std::int64_t size = 0;   // of a file
-  std::int64_t mtime = 0;  // seconds since 1970 UTC; of a folder only with folder_times
-};
 
 // Takes the entries of a walk as they are met.
 class EntrySink {

@@ -1,6 +1,5 @@
 #include "engine/parse.h"
 
-#include "engine/filtered_parameter.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/number_format.h"
@@ -56,47 +55,6 @@ std::string ExpandParameter(std::string_view code, const ParamContext& ctx) {
     default:  // "%0" and every code that selects nothing
       return std::string(code);
   }
-}
-
-std::string& ExpandParameters(std::string& text, const ParamContext& ctx) {
-  std::size_t percent = text.find('%');
-  if (percent == std::string::npos) return text;
-  // Built into a new text rather than replaced in place, so that a long
-  // template with many parameters stays linear.
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (percent != std::string::npos) {
-    out.append(text, pos, percent - pos);
-    // The inserted value is never scanned again.
-    ParameterUse use;
-    if (const std::size_t length =
-            ParseParameterUse(std::string_view(text).substr(percent), &use)) {
-      out += ExpandParameterUse(use, ctx);
-      pos = percent + length;
-    } else {
-      const std::string_view code = std::string_view(text).substr(percent, 2);
-      out += ExpandParameter(code, ctx);
-      pos = percent + code.size();
-    }
-    percent = text.find('%', pos);
-  }
-  out.append(text, pos, std::string::npos);
-  text = std::move(out);
-  return text;
-}
-
-bool ReadsRunState(std::string_view text) {
-  // The same steps as ExpandParameters: every code is stepped over whole.
-  for (std::size_t percent = text.find('%'); percent != std::string_view::npos;) {
-    ParameterUse use;
-    std::size_t length = ParseParameterUse(text.substr(percent), &use);
-    const char digit = length != 0 ? use.digit : percent + 1 < text.size() ? text[percent + 1] : 0;
-    if (digit >= '2' && digit <= '9') return true;
-    if (length == 0) length = 2;
-    percent = text.find('%', percent + length);
-  }
-  return false;
 }
 
 std::string& ReplaceBadChars(std::string& text, const std::string& replacement) {

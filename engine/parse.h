@@ -1,4 +1,5 @@
-// Template parameters %0..%9 and the cleaning of file names.
+// The values of the template parameters %1..%9 (template.h says where they
+// are read) and the cleaning of file names.
 #pragma once
 
 #include <string>
@@ -22,17 +23,6 @@ struct ParamContext {
 // two, or whose second character selects nothing, comes back unchanged; "%0"
 // always does. Texts are in the system encoding.
 std::string ExpandParameter(std::string_view code, const ParamContext& ctx);
-
-// Replaces every parameter of text, braced ones ("%{1|html}") too, in one
-// left-to-right pass; inserted values are never scanned again. text is
-// overwritten with the result, which is also returned.
-std::string& ExpandParameters(std::string& text, const ParamContext& ctx);
-
-// True when expanding text reads the clock or the index state (any of %2 to
-// %9, braced or not), so that its value depends on when it is expanded; %0,
-// %1 and codes that select nothing give the same value before a walk and
-// after it.
-bool ReadsRunState(std::string_view text);
 
 // Replaces each of \ / : * ? < | (in that order, one pass each) by
 // replacement. text is overwritten with the result, which is also returned.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/template.h"
 #include "engine/test_host.h"
 #include "platform/encoding.h"
 #include "platform/test_printing.h"
@@ -119,7 +120,8 @@ TEST(ReadsRunStateTest, CodesAsTheExpansionSeesThem) {
       {"%2", true},     {"a %8 b", true}, {"%7", true},     {"%1%0%%", false},
       {"%%%%5", false}, {"%%%%%5", true}, {"%10", false},   {"%08", false},
   };
-  for (const auto& [text, reads] : cases) EXPECT_EQ(ReadsRunState(text), reads) << text;
+  for (const auto& [text, reads] : cases)
+    EXPECT_EQ(TemplateLine(text).ReadsRunState(), reads) << text;
 }
 
 }  // namespace

@@ -17,50 +17,54 @@ constexpr std::size_t kMaxDoneNames = 32 * 1024;
 constexpr std::size_t kResumeReads = kMaxDoneReads * 3 / 4;
 constexpr std::size_t kResumeNames = kMaxDoneNames * 3 / 4;
 
-// Recycled reads: a bounded number, and only small ones, so that what they
-// hold stays small beside the reads in flight. The walking thread hands them over to
-// the workers in batches, taking the lock once for each.
-constexpr std::size_t kMaxSpares = 256;
-constexpr std::size_t kHandOver = 16;
-constexpr std::size_t kMaxSpareBytes = 16 * 1024;
-
-std::size_t BufferBytes(const platform::FolderRead& read) {
-  return read.text.capacity() + read.names.capacity() * sizeof(platform::ListedName) +
-         read.files.capacity() * sizeof(platform::ListedFile);
-}
-
 platform::Error OutOfMemory() { return platform::ErrorFromCode(platform::kErrorOutOfMemory); }
 
 enum JobState : int { kQueued, kRunning, kDone, kDiscarded };
 
 }  // namespace
 
-// The identities of the folders a job lies in, for the cycle check. Kept apart
-// from the jobs so that a child never owns its parent: a job that is read but
-// never taken (a walk that stops early) is freed with its ticket.
-struct ReadAhead::Lineage {
-  platform::DirId self;
-  std::shared_ptr<const Lineage> up;
-};
-
 struct ReadAhead::Job {
-  std::string dir;
-  // The folder it lies in, kept open until this job is read, and where
-  // the job's own name starts in dir.
+  platform::FolderPath folder;
+  // The folder it lies in, kept open until this job is read.
   std::shared_ptr<const platform::FolderAnchor> parent;
-  std::size_t name_at = 0;
-  WalkPosition position;              // the walk's order
-  std::shared_ptr<const Lineage> up;  // the folders it lies in
-  bool through_link = false;          // read only when taken: the walk decides
-  platform::DirId target;             // where the link leads
-  bool reparse_point = false;         // as the parent's listing saw it
-  bool counted = false;               // read by a worker: held in done_reads_ until taken
+  WalkPosition position;        // the walk's order
+  bool subfolder = false;       // not the root: what its parent's listing saw holds
+  platform::DirId parent_self;  // the folder it lies in, as listed
+  bool through_link = false;    // read only when taken: the walk decides
+  platform::DirId target;       // where the link leads
+  bool reparse_point = false;   // as the parent's listing saw it
+  bool counted = false;         // read by a worker: held in done_reads_ until taken
   std::size_t names = 0;
   // The read and the jobs of its subfolders, once published (kept apart, so
   // that a job not yet read is small).
   std::unique_ptr<Taken> listing;
   std::atomic<int> state{kQueued};
+
+  ~Job() {
+    if (listing) FreeListings(MakeList(std::move(listing)));
+  }
+  static std::vector<std::unique_ptr<Taken>> MakeList(std::unique_ptr<Taken> listing) {
+    std::vector<std::unique_ptr<Taken>> list;
+    list.push_back(std::move(listing));
+    return list;
+  }
 };
+
+void ReadAhead::FreeListings(std::vector<std::unique_ptr<Taken>> listings) {
+  // A finished job's listing is reached only through the listing that holds
+  // its ticket, which is being freed: it is taken out before the ticket goes,
+  // so that no job's destructor frees the listings below it.
+  while (!listings.empty()) {
+    const std::unique_ptr<Taken> next = std::move(listings.back());
+    listings.pop_back();
+    if (!next) continue;
+    for (const Ticket& child : next->children) {
+      if (child && child->state.load(std::memory_order_acquire) == kDone && child->listing) {
+        listings.push_back(std::move(child->listing));
+      }
+    }
+  }
+}
 
 ReadAhead::Queued ReadAhead::ToQueue(Ticket job) {
   const std::uint64_t head = job->position.Head();
@@ -72,27 +76,35 @@ bool ReadAhead::Later::operator()(const Queued& a, const Queued& b) const {
   return b.job->position.Before(a.job->position);
 }
 
-const std::string& ReadAhead::Dir(const Ticket& job) { return job->dir; }
-std::string ReadAhead::TakeDir(const Ticket& job) { return std::move(job->dir); }
+const platform::FolderPath& ReadAhead::Folder(const Ticket& job) { return job->folder; }
 bool ReadAhead::ThroughLink(const Ticket& job) { return job->through_link; }
 platform::DirId ReadAhead::Target(const Ticket& job) { return job->target; }
 
 ReadAhead::ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, bool recursive,
                      unsigned threads, std::stop_token stop,
                      const platform::ThreadStart& start_thread)
-    : fs_(fs), mask_(mask), recursive_(recursive), stop_(std::move(stop)) {
-  spares_.reserve(kMaxSpares);
-  returned_.reserve(kMaxSpares);
-  shells_.reserve(kMaxSpares);
+    : fs_(fs),
+      mask_(mask),
+      recursive_(recursive),
+      stop_(std::move(stop)),
+      start_thread_(start_thread),
+      threads_(threads),
+      wanted_(threads) {
   workers_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) {
+}
+
+void ReadAhead::StartWorkers(std::size_t jobs) {
+  for (; jobs > 0 && workers_.size() < threads_; --jobs) {
     try {
-      workers_.push_back(start_thread([this](std::stop_token) { Work(); }));
+      workers_.push_back(start_thread_([this](std::stop_token) { Work(); }));
+      continue;
     } catch (const std::system_error&) {
-      break;  // at the process limit: the walk goes on with the workers it has
+      // At the process limit: the walk goes on with the workers it has.
     } catch (const std::bad_alloc&) {
-      break;
     }
+    threads_ = static_cast<unsigned>(workers_.size());
+    std::lock_guard lock(mutex_);
+    wanted_ = threads_;
   }
 }
 
@@ -107,14 +119,7 @@ ReadAhead::~ReadAhead() {
 
 ReadAhead::Ticket ReadAhead::Root(const std::string& dir) {
   auto job = std::make_shared<Job>();
-  job->dir = dir;
-  if (!workers_.empty()) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push(ToQueue(job));
-    }
-    work_ready_.notify_one();
-  }
+  job->folder = platform::FolderPath(dir);
   return job;
 }
 
@@ -124,31 +129,9 @@ bool ReadAhead::Full() const {
 }
 
 void ReadAhead::Recycle(platform::FolderRead& read) {
-  if (BufferBytes(read) > kMaxSpareBytes || returned_.size() == kMaxSpares || shells_.empty()) {
-    read = platform::FolderRead{};
-    return;
-  }
-  std::unique_ptr<Taken> spare = std::move(shells_.back());
-  shells_.pop_back();
-  spare->read = std::exchange(read, platform::FolderRead{});
-  returned_.push_back(std::move(spare));
-  if (returned_.size() < kHandOver || workers_.empty()) return;
+  if (!pool_.Recycle(read) || workers_.empty()) return;
   std::lock_guard lock(mutex_);
-  HandOver();
-}
-
-void ReadAhead::HandOver() {
-  while (!returned_.empty() && spares_.size() < kMaxSpares) {
-    spares_.push_back(std::move(returned_.back()));
-    returned_.pop_back();
-  }
-}
-
-std::unique_ptr<ReadAhead::Taken> ReadAhead::TakeSpare() {
-  if (spares_.empty()) return nullptr;
-  std::unique_ptr<Taken> spare = std::move(spares_.back());
-  spares_.pop_back();
-  return spare;
+  pool_.HandOver();
 }
 
 std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job, std::unique_ptr<Taken> spare) {
@@ -156,46 +139,37 @@ std::unique_ptr<ReadAhead::Taken> ReadAhead::List(const Ticket& job, std::unique
   try {
     if (!listing) listing = std::make_unique<Taken>();
     listing->children.clear();
-    listing->loops = false;
     platform::ReadHints hints;
     hints.parent = job->parent.get();
-    hints.name_at = job->name_at;
-    if (job->up) {
+    if (job->subfolder) {
       hints.subfolder = true;
-      hints.parent_self = job->up->self;
+      hints.parent_self = job->parent_self;
       hints.through_link = job->through_link;
       hints.target = job->target;
       hints.reparse_point = job->reparse_point;
     }
     hints.keep_anchor = recursive_;
     hints.reuse = &listing->read;
-    listing->read = fs_.ReadSubfolder(job->dir, hints, mask_, stop_);
+    listing->read = fs_.ReadSubfolder(job->folder, hints, mask_, stop_);
     job->parent.reset();
     const std::shared_ptr<const platform::FolderAnchor> anchor = std::move(listing->read.anchor);
     const platform::FolderRead& read = listing->read;
-    // The one cycle check: a folder that is one of those the job lies in.
-    for (const Lineage* up = job->up.get(); up && !listing->loops; up = up->up.get()) {
-      listing->loops = read.error.ok() && up->self == read.self;
-    }
     const std::size_t subfolders = static_cast<std::size_t>(
         std::count_if(read.names.begin(), read.names.end(), [](const platform::ListedName& name) {
           return name.kind == platform::EntryKind::kDirectory;
         }));
-    if (recursive_ && read.error.ok() && !listing->loops && subfolders > 0) {
-      const auto lineage = std::make_shared<const Lineage>(Lineage{read.self, job->up});
+    if (recursive_ && read.error.ok() && subfolders > 0) {
+      const std::uint64_t listed = listings_.fetch_add(1, std::memory_order_relaxed);
       listing->children.reserve(subfolders);
       std::uint32_t n = 0;
       for (const auto& name : read.names) {
         if (name.kind != platform::EntryKind::kDirectory) continue;
         auto child = std::make_shared<Job>();
-        child->dir.reserve(job->dir.size() + name.name.length + 1);
-        child->dir = job->dir;
-        child->dir += read.Name(name.name);
-        child->dir += platform::PathSeparator();
+        child->folder = platform::FolderPath(job->folder, read.Name(name.name));
         child->parent = anchor;
-        child->name_at = job->dir.size();
-        child->position = job->position.Child(n++);
-        child->up = lineage;
+        child->subfolder = true;
+        child->parent_self = read.self;
+        child->position = job->position.Child(n++, listed);
         child->through_link = name.through_link;
         child->target = name.target;
         child->reparse_point = name.reparse_point;
@@ -220,7 +194,7 @@ std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken>& listin
   if (listing) job->names = listing->read.names.size() + listing->read.files.size();
   job->listing = std::move(listing);
   std::size_t queued = 0;
-  if (!workers_.empty() && job->listing) {
+  if (wanted_ > 0 && job->listing) {
     for (const auto& child : job->listing->children) {
       if (child->through_link) continue;
       queue_.push(ToQueue(child));
@@ -237,18 +211,15 @@ std::size_t ReadAhead::Publish(const Ticket& job, std::unique_ptr<Taken>& listin
 }
 
 void ReadAhead::ReadHere(const Ticket& job) {
-  std::unique_ptr<Taken> spare;
-  if (!returned_.empty()) {
-    spare = std::move(returned_.back());
-    returned_.pop_back();
-  }
-  std::unique_ptr<Taken> listing = List(job, std::move(spare));
-  std::size_t wake = 0;
+  std::unique_ptr<Taken> listing = List(job, pool_.TakeOwn());
+  std::size_t queued = 0, wake = 0;
   {
     std::lock_guard lock(mutex_);
-    wake = std::min<std::size_t>(Publish(job, listing, false), idle_);
+    queued = Publish(job, listing, false);
+    wake = std::min<std::size_t>(queued, idle_);
   }
   for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
+  StartWorkers(queued - wake);
 }
 
 void ReadAhead::AwaitRead(const Ticket& job) {
@@ -259,7 +230,7 @@ void ReadAhead::AwaitRead(const Ticket& job) {
   // libstdc++ 12 on systems without a futex, such as MinGW's). The worker
   // signals only when walker_waits_ says someone waits.
   std::unique_lock lock(mutex_);
-  HandOver();
+  pool_.HandOver();
   while (job->state.load(std::memory_order_relaxed) == kRunning) {
     if (!stop_.stop_requested() && ReadNext(lock)) continue;
     walker_waits_ = true;
@@ -277,6 +248,15 @@ bool ReadAhead::Uncount(Job& job) {
 }
 
 ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
+  if (more_wanted_.load(std::memory_order_relaxed)) {
+    more_wanted_.store(false, std::memory_order_relaxed);
+    std::size_t waiting = 0;
+    {
+      std::lock_guard lock(mutex_);
+      waiting = queue_.size() > idle_ ? queue_.size() - idle_ : 0;
+    }
+    StartWorkers(waiting);
+  }
   for (int state = job->state.load(std::memory_order_acquire); state != kDone;) {
     if (state == kQueued) {
       // No worker has it: read it here rather than wait behind other reads.
@@ -306,18 +286,26 @@ ReadAhead::Taken ReadAhead::Take(const Ticket& job) {
   // What stays with the job is empty: a discarded ticket finds nothing.
   // The emptied listing is kept to hold a recycled read.
   Taken taken = std::move(*job->listing);
-  if (shells_.size() < kMaxSpares) shells_.push_back(std::move(job->listing));
+  pool_.KeepHolder(std::move(job->listing));
   return taken;
 }
 
-void ReadAhead::Release(const Ticket& job, std::vector<std::unique_ptr<Taken>>& freed) {
-  if (!job) return;  // already taken
-  const int state = job->state.exchange(kDiscarded, std::memory_order_acq_rel);
-  if (state != kDone) return;  // queued: nothing read yet; running: its reader drops it
-  Uncount(*job);
-  if (!job->listing) return;
-  for (const auto& child : job->listing->children) Release(child, freed);
-  freed.push_back(std::move(job->listing));
+void ReadAhead::Release(const std::vector<Ticket>& jobs,
+                        std::vector<std::unique_ptr<Taken>>& freed) {
+  // Level by level through the finished jobs below, each listing moved to
+  // freed once its children are queued here.
+  std::vector<Ticket> pending(jobs.begin(), jobs.end());
+  while (!pending.empty()) {
+    const Ticket job = std::move(pending.back());
+    pending.pop_back();
+    if (!job) continue;  // already taken
+    const int state = job->state.exchange(kDiscarded, std::memory_order_acq_rel);
+    if (state != kDone) continue;  // queued: nothing read yet; running: its reader drops it
+    Uncount(*job);
+    if (!job->listing) continue;
+    pending.insert(pending.end(), job->listing->children.begin(), job->listing->children.end());
+    freed.push_back(std::move(job->listing));
+  }
 }
 
 void ReadAhead::Discard(std::vector<Ticket>& jobs) {
@@ -328,10 +316,11 @@ void ReadAhead::Discard(std::vector<Ticket>& jobs) {
     std::vector<std::unique_ptr<Taken>> freed;
     {
       std::lock_guard lock(mutex_);
-      for (const auto& job : jobs) Release(job, freed);
+      Release(jobs, freed);
       paused_.store(false, std::memory_order_relaxed);
     }
     work_ready_.notify_all();
+    FreeListings(std::move(freed));
   }
   jobs.clear();
 }
@@ -359,7 +348,7 @@ bool ReadAhead::ReadNext(std::unique_lock<std::mutex>& lock) {
   if (!job->state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
     return true;
   }
-  std::unique_ptr<Taken> spare = TakeSpare();
+  std::unique_ptr<Taken> spare = pool_.TakeShared();
   lock.unlock();
   std::unique_ptr<Taken> listing = List(job, std::move(spare));
   lock.lock();
@@ -368,8 +357,11 @@ bool ReadAhead::ReadNext(std::unique_lock<std::mutex>& lock) {
   // subfolders itself; idle workers are woken for the rest.
   const std::size_t queued = Publish(job, listing, true);
   if (walker_waits_) read_done_.notify_one();
-  const std::size_t wake = std::min<std::size_t>(queued > 0 ? queued - 1 : 0, idle_);
+  const std::size_t others = queued > 0 ? queued - 1 : 0;
+  const std::size_t wake = std::min<std::size_t>(others, idle_);
   for (std::size_t i = 0; i < wake; ++i) work_ready_.notify_one();
+  // More work than idle workers: the walking thread starts more.
+  if (others > wake) more_wanted_.store(true, std::memory_order_relaxed);
   if (listing) {
     // Its job was discarded: freed without the lock.
     lock.unlock();

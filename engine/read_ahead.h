@@ -6,7 +6,15 @@
 // subfolders, and the queue is ordered by the position of each folder in the
 // walk (depth first, in listing order), so the reads finish in about the order
 // the walk takes them. Subfolders reached through a link are not read ahead:
-// the walk decides whether to enter them.
+// the walk decides whether to enter them. Nor does the read-ahead tell a
+// folder that is one of those it lies in (a mount leading back up): the walk
+// does, before it enters one, and below such a folder the workers read at
+// most the bound of finished reads in vain.
+//
+// A job holds its folder's own name (platform::FolderPath), its place in the
+// walk in a fixed size, and no lineage, so that a tree of any depth costs
+// memory and time in proportion to its folders; the chains of jobs read ahead
+// are freed one after another, never by recursion.
 //
 // A job is in one of four states, and goes only forward through them:
 //   queued     waiting in the queue to be read;
@@ -24,6 +32,10 @@
 //   reads held fill the bound; a read that queues subfolders wakes idle
 //   workers for them, taking and discarding reads wakes paused ones (once a
 //   quarter of the bound is taken), and the destructor wakes them all to end.
+// Workers start as work appears, up to the number asked for: the walking
+// thread starts one for each queued job no idle worker takes, when it reads
+// one itself, or in Take once a worker has queued more than the idle ones
+// take. So a walk of a folder without subfolders starts none.
 #pragma once
 
 #include <atomic>
@@ -38,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/read_pool.h"
 #include "engine/walk_position.h"
 #include "platform/file_system.h"
 #include "platform/thread_start.h"
@@ -56,19 +69,17 @@ class ReadAhead {
   struct Taken {
     platform::FolderRead read;
     // The jobs of its subfolders: one per name of kind kDirectory, in listing
-    // order, each for the folder path followed by the name and a separator.
-    // Empty when not recursive, when the read failed, or for a loop.
+    // order, each for the folder followed by the name.
+    // Empty when not recursive or when the read failed.
     std::vector<Ticket> children;
-    // The folder is the root or one of the folders the job lies in (reached
-    // again through a link or a mount): it must not be entered.
-    bool loops = false;
   };
 
-  // With recursive, every read queues the folder's subfolders. threads == 0
-  // reads every folder on the caller's thread when it is taken. Workers the
-  // system refuses to start are done without: with none at all, the caller's
-  // thread reads every folder, as with threads == 0. Once stop is requested,
-  // the workers start no further read.
+  // With recursive, every read queues the folder's subfolders, and up to
+  // `threads` workers start to read them. threads == 0 reads every folder on
+  // the caller's thread when it is taken. Workers the system refuses to
+  // start are done without: with none at all, the caller's thread reads every
+  // folder, as with threads == 0. Once stop is requested, the workers start
+  // no further read.
   ReadAhead(platform::FileSystem& fs, const platform::MaskList* mask, bool recursive,
             unsigned threads, std::stop_token stop,
             const platform::ThreadStart& start_thread = platform::StartSystemThread);
@@ -100,16 +111,14 @@ class ReadAhead {
   // (its buffers freed when none is wanted). Only the walking thread calls it.
   void Recycle(platform::FolderRead& read);
 
-  // The folder path of a job; TakeDir moves it out of a job once taken.
-  static const std::string& Dir(const Ticket& job);
-  static std::string TakeDir(const Ticket& job);
+  // The folder of a job.
+  static const platform::FolderPath& Folder(const Ticket& job);
   // Whether the job's folder is reached through a link, and the identity of
   // the folder that link leads to (as its parent's listing found it).
   static bool ThroughLink(const Ticket& job);
   static platform::DirId Target(const Ticket& job);
 
  private:
-  struct Lineage;
   // A queued job with the head of its position, so that most comparisons
   // of the queue read no job.
   struct Queued {
@@ -122,6 +131,8 @@ class ReadAhead {
   static Queued ToQueue(Ticket job);
 
   void Work();
+  // The walking thread: starts a worker for each of jobs, up to threads_.
+  void StartWorkers(std::size_t jobs);
   // With lock (of mutex_) held: reads the first queued job, the lock let go
   // meanwhile, and publishes it as read ahead. False when no job is queued or
   // the finished reads fill the bound.
@@ -129,11 +140,6 @@ class ReadAhead {
   // Reads a job's folder, into spare and its read's buffers if not null,
   // and makes the jobs of its subfolders; no lock.
   std::unique_ptr<Taken> List(const Ticket& job, std::unique_ptr<Taken> spare);
-  // With mutex_ held: a listing holding a recycled read, or null.
-  std::unique_ptr<Taken> TakeSpare();
-  // With mutex_ held: the walking thread's recycled reads go to the workers,
-  // as many as there is room for.
-  void HandOver();
   // With mutex_ held: gives the job its read and queues its subfolders;
   // returns how many were queued. A null listing: memory ran out before the
   // folder was read, which Take reports as the folder's failure. A job
@@ -146,9 +152,12 @@ class ReadAhead {
   // A read ahead that is taken or discarded no longer counts against the
   // bound; false when the job's read did not count (read when taken).
   bool Uncount(Job& job);
-  // With mutex_ held: discards the job and those below it, their listings
+  // With mutex_ held: discards the jobs and those below them, their listings
   // moved to freed.
-  void Release(const Ticket& job, std::vector<std::unique_ptr<Taken>>& freed);
+  void Release(const std::vector<Ticket>& jobs, std::vector<std::unique_ptr<Taken>>& freed);
+  // Frees listings and those of the finished jobs below them, one after
+  // another.
+  static void FreeListings(std::vector<std::unique_ptr<Taken>> listings);
   // True when the finished reads held fill the bound.
   bool Full() const;
 
@@ -156,23 +165,25 @@ class ReadAhead {
   const platform::MaskList* mask_;
   const bool recursive_;
   const std::stop_token stop_;
+  const platform::ThreadStart start_thread_;
+  unsigned threads_;  // workers that may start (the walking thread's)
   std::mutex mutex_;
-  std::condition_variable work_ready_;  // a job was queued, room was made, or the end
-  std::condition_variable read_done_;   // a worker published a read
-  bool walker_waits_ = false;           // the walking thread waits for one (mutex_)
+  unsigned wanted_;  // threads_, under mutex_: jobs are queued while it is not 0
+  std::atomic<bool> more_wanted_{false};  // a worker queued more than the idle ones take
+  std::condition_variable work_ready_;    // a job was queued, room was made, or the end
+  std::condition_variable read_done_;     // a worker published a read
+  bool walker_waits_ = false;             // the walking thread waits for one (mutex_)
   std::priority_queue<Queued, std::vector<Queued>, Later> queue_;
   std::atomic<std::size_t> done_reads_{0};  // finished reads not yet taken
   std::atomic<std::size_t> done_names_{0};  // names those reads hold
   std::atomic<bool> paused_{false};         // a worker waits for room
   unsigned idle_ = 0;                       // workers waiting for work (mutex_)
-  // Recycled reads, each in a listing the walk has taken: for the workers
-  // (mutex_), not yet handed over to them, and listings still empty (the
-  // walking thread's).
-  std::vector<std::unique_ptr<Taken>> spares_;
-  std::vector<std::unique_ptr<Taken>> returned_;
-  std::vector<std::unique_ptr<Taken>> shells_;
+  std::atomic<std::uint64_t> listings_{0};  // folders listed with subfolders, for their places
+  // Recycled reads, each in a listing the walk has taken; its workers' side
+  // under mutex_.
+  ReadPool<Taken> pool_;
   bool stopping_ = false;
-  std::vector<std::jthread> workers_;
+  std::vector<std::jthread> workers_;  // the walking thread's
 };
 
 }  // namespace vellorin::engine

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "engine/test_host.h"
@@ -115,7 +116,7 @@ TEST_F(ReadAheadTest, WalkerReadsWhatNoWorkerHasStartedAndWaitsForTheRest) {
   EXPECT_EQ(NamesOf(a.read), std::vector<std::string>{"x"});
   EXPECT_NE(fs.ReaderOf("/t/a/"), std::this_thread::get_id());
   ASSERT_EQ(a.children.size(), 1u);
-  EXPECT_EQ(ReadAhead::Dir(a.children[0]), Native("/t/a/x/"));
+  EXPECT_EQ(ReadAhead::Folder(a.children[0]).Path(), Native("/t/a/x/"));
 }
 
 // A job discarded while a worker reads it is dropped when the read ends: its
@@ -199,8 +200,8 @@ TEST_F(ReadAheadTest, WorkersThatCannotStartAreDoneWithout) {
         const ReadAhead::Ticket job = pending.back();
         pending.pop_back();
         ReadAhead::Taken taken = reads.Take(job);
-        EXPECT_TRUE(taken.read.error.ok()) << ReadAhead::Dir(job);
-        walked.push_back(ReadAhead::Dir(job));
+        EXPECT_TRUE(taken.read.error.ok()) << ReadAhead::Folder(job).Path();
+        walked.push_back(ReadAhead::Folder(job).Path());
         pending.insert(pending.end(), taken.children.rbegin(), taken.children.rend());
       }
     }
@@ -211,6 +212,43 @@ TEST_F(ReadAheadTest, WorkersThatCannotStartAreDoneWithout) {
         EXPECT_EQ(tree.ReaderOf(dir), std::this_thread::get_id()) << dir;
       }
     }
+  }
+}
+
+// Workers start as work appears: none for a folder without subfolders, no
+// more than the folders below the root, and no more than asked for.
+TEST_F(ReadAheadTest, WorkersStartAsWorkAppears) {
+  fs.AddFolder("/empty");
+  for (std::size_t i = 0; i < 20; ++i) fs.AddFolder("/wide/f" + std::to_string(i));
+  struct Case {
+    const char* root;
+    unsigned threads;
+    unsigned most;
+  };
+  for (const Case& c : {Case{"/empty/", 8, 0}, Case{"/t/", 8, 4}, Case{"/wide/", 4, 4}}) {
+    SCOPED_TRACE(c.root);
+    constexpr unsigned kGiven = 16;
+    const platform::ThreadStart start = platform::LimitedThreadStart(kGiven);
+    {
+      ReadAhead reads(fs, nullptr, true, c.threads, {}, start);
+      std::vector<ReadAhead::Ticket> pending{reads.Root(Native(c.root))};
+      while (!pending.empty()) {
+        const ReadAhead::Ticket job = pending.back();
+        pending.pop_back();
+        ReadAhead::Taken taken = reads.Take(job);
+        ASSERT_TRUE(taken.read.error.ok());
+        pending.insert(pending.end(), taken.children.rbegin(), taken.children.rend());
+      }
+    }
+    unsigned left = 0;
+    for (;; ++left) {
+      try {
+        start([](std::stop_token) {}).join();
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    EXPECT_LE(kGiven - left, c.most);
   }
 }
 

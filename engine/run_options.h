@@ -2,6 +2,7 @@
 // and handed down whole: to the run, its walk and the folder listings.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "platform/mask.h"
 
 namespace vellorin::engine {
+
+class Template;
 
 // What a front end gathers from its user for one run.
 struct RunInputs {
@@ -26,7 +29,8 @@ struct RunOptions {
   IndexMode mode = IndexMode::kFilesByMask;
   std::string file_pattern;    // UTF-8
   bool ask_overwrite = false;  // ask before replacing an existing index file
-  std::string template_text;   // UTF-8, lines separated by CR LF
+  // The template, parsed once; shared by the copies of the options.
+  std::shared_ptr<const Template> index_template;
   // The file pass's masks, compiled once for every folder of the run; none
   // without a file pass (kFoldersOnly).
   std::optional<platform::MaskList> mask;

@@ -48,11 +48,17 @@ Walk::Walk(const std::string& root, const WalkOptions& options, platform::FileSy
   Enter(root, std::move(taken), /*in_link=*/false);
 }
 
-void Walk::Enter(std::string folder, ReadAhead::Taken taken, bool in_link) {
+void Walk::Enter(std::string_view name, ReadAhead::Taken taken, bool in_link) {
+  path_.resize(stack_.empty() ? 0 : stack_.back().end);
+  path_ += name;
   Frame& frame = stack_.emplace_back();
-  frame.folder = std::move(folder);
+  frame.end = path_.size();
   frame.in_link = in_link;
   const Error error = taken.read.error;
+  if (error.ok()) {
+    frame.self = taken.read.self;
+    frame.on_path = on_path_.insert(frame.self).second;
+  }
   frame.read = std::move(taken.read);
   frame.children = std::move(taken.children);
   const platform::FolderRead& read = frame.read;
@@ -69,9 +75,10 @@ bool Walk::MayEnter(const ReadAhead::Ticket& job, const ReadAhead::Taken* taken,
     if (!ReadAhead::ThroughLink(job)) return true;
     const platform::DirId target = ReadAhead::Target(job);
     return target.device == root_device_ && !enclosing_.contains(target) &&
-           !linked_.contains(target);
+           !on_path_.contains(target) && !linked_.contains(target);
   }
-  if (taken->loops || (taken->read.error.ok() && enclosing_.contains(taken->read.self))) {
+  const platform::DirId& self = taken->read.self;
+  if (taken->read.error.ok() && (enclosing_.contains(self) || on_path_.contains(self))) {
     return false;
   }
   if (!in_link || taken->read.error) return true;
@@ -81,7 +88,6 @@ bool Walk::MayEnter(const ReadAhead::Ticket& job, const ReadAhead::Taken* taken,
 void Walk::Fail(Error error) {
   Frame& frame = stack_.back();
   pending_failure_ = std::move(error);
-  pending_failure_folder_ = frame.folder;
   frame.phase = Phase::kDone;
   reads_.Recycle(frame.read);
   reads_.Discard(frame.children);
@@ -91,6 +97,7 @@ void Walk::Pop() {
   Frame& frame = stack_.back();
   reads_.Discard(frame.children);
   const Total total = frame.total;
+  if (frame.on_path) on_path_.erase(frame.self);
   stack_.pop_back();
   if (stack_.empty()) {
     total_ = total;
@@ -99,13 +106,18 @@ void Walk::Pop() {
   }
 }
 
-void Walk::Give(WalkEvent* event, WalkEvent::Kind kind, std::string_view folder,
-                std::string_view prefix, std::string_view name, std::int64_t length) {
+void Walk::Give(WalkEvent* event, WalkEvent::Kind kind, const Frame& frame, std::string_view name,
+                std::int64_t length) {
   // Field by field: this runs for every entry, and a whole new event would
   // be built and moved each time.
   event->kind = kind;
-  event->folder = folder;
-  event->prefix = prefix;
+  if (kind == WalkEvent::Kind::kSubfolder) {
+    path_.resize(frame.end);
+    path_ += name;
+    event->path = path_;
+  }
+  event->folder = Folder(frame);
+  event->prefix = Prefix(frame);
   event->name = name;
   event->length = length;
   if (event->error) event->error = Error{};
@@ -129,11 +141,8 @@ void Walk::Refuse(Error error) {
 }
 
 void Walk::GiveFailure(WalkEvent* event) {
-  *event = WalkEvent{WalkEvent::Kind::kFailure,
-                     pending_failure_folder_,
-                     std::string_view(pending_failure_folder_).substr(root_length_),
-                     {},
-                     0,
+  const Frame& frame = stack_.back();
+  *event = WalkEvent{WalkEvent::Kind::kFailure,  Folder(frame), {}, Prefix(frame), {}, 0,
                      std::move(pending_failure_)};
   pending_failure_ = Error{};
   last_kind_ = WalkEvent::Kind::kFailure;
@@ -153,8 +162,7 @@ bool Walk::NextName(Frame& frame, WalkEvent* event) {
   }
   if (name.kind != EntryKind::kDirectory) return false;
   ++frame.subfolders;
-  Give(event, WalkEvent::Kind::kSubfolder, frame.folder, Prefix(frame), frame.read.Name(name.name),
-       0);
+  Give(event, WalkEvent::Kind::kSubfolder, frame, frame.read.Name(name.name), 0);
   return true;
 }
 
@@ -174,8 +182,7 @@ bool Walk::NextFile(Frame& frame, WalkEvent* event) {
   }
   pending_file_ = true;
   pending_length_ = file.length;
-  Give(event, WalkEvent::Kind::kFile, frame.folder, Prefix(frame), frame.read.Name(file.name),
-       file.length);
+  Give(event, WalkEvent::Kind::kFile, frame, frame.read.Name(file.name), file.length);
   event->mtime = file.mtime;
   return true;
 }
@@ -195,7 +202,12 @@ void Walk::NextSubfolder(Frame& frame) {
     return;
   }
   ReadAhead::Taken taken;
-  if (options_.entering) options_.entering(ReadAhead::Dir(job));
+  if (options_.entering) {
+    // Its path, after the top folder's: the folder is not entered yet.
+    path_.resize(frame.end);
+    path_ += ReadAhead::Folder(job).Name();
+    options_.entering(path_);
+  }
   try {
     taken = reads_.Take(job);
   } catch (const std::bad_alloc&) {
@@ -203,14 +215,14 @@ void Walk::NextSubfolder(Frame& frame) {
     Fail(OutOfMemory());
     return;
   }
-  std::string path = ReadAhead::TakeDir(job);
+  const platform::FolderPath folder = ReadAhead::Folder(job);
   job.reset();
   if (!MayEnter(nullptr, &taken, in_link)) {
     // Listed by the folder pass, never entered.
     reads_.Discard(taken.children);
     return;
   }
-  Enter(std::move(path), std::move(taken), in_link);  // frame is no longer valid
+  Enter(folder.Name(), std::move(taken), in_link);  // frame is no longer valid
 }
 
 bool Walk::Next(WalkEvent* event) {

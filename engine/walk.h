@@ -33,6 +33,8 @@ struct WalkEvent {
   // The folder the event is in (for a failure: the folder that failed), its
   // path ending in the separator.
   std::string_view folder;
+  // Of a subfolder: its path, folder followed by name (no separator).
+  std::string_view path;
   // The part of folder below the root: "" for the root, else names each
   // followed by the separator.
   std::string_view prefix;
@@ -76,9 +78,10 @@ class Walk {
  private:
   enum class Phase : std::uint8_t { kNames, kFiles, kSubfolders, kDone };
 
-  // A folder being walked.
+  // A folder being walked. Its path is the start of path_, up to end.
   struct Frame {
-    std::string folder;                       // with the separator
+    std::size_t end = 0;
+    platform::DirId self;                     // when on_path
     platform::FolderRead read;                // emptied once both passes are done
     std::vector<ReadAhead::Ticket> children;  // one per subfolder met, in order
     Phase phase = Phase::kNames;
@@ -87,6 +90,7 @@ class Walk {
     std::size_t next_child = 0;
     std::size_t subfolders = 0;  // met by the folder pass
     bool in_link = false;        // reached through a link, or below such a folder
+    bool on_path = false;        // self is in on_path_
     Total total;
   };
 
@@ -96,13 +100,14 @@ class Walk {
     }
   };
 
-  // Starts the walk of a folder read: pushes its frame.
-  void Enter(std::string folder, ReadAhead::Taken taken, bool in_link);
+  // Starts the walk of a folder read, the subfolder name (followed by the
+  // separator) of the top folder, or the root: pushes its frame.
+  void Enter(std::string_view name, ReadAhead::Taken taken, bool in_link);
   // Whether a subfolder of the top folder is entered (see docs/walk-rules.md):
-  // not when it loops back, nor when it is the root or one of the folders the
-  // root lies in, nor when it is reached through a link (or lies below such a
-  // folder) and was entered that way before, nor when a link leads off the
-  // root's file system.
+  // not when it is one of the folders it lies in, nor when it is the root or
+  // one of the folders the root lies in, nor when it is reached through a
+  // link (or lies below such a folder) and was entered that way before, nor
+  // when a link leads off the root's file system.
   bool MayEnter(const ReadAhead::Ticket& job, const ReadAhead::Taken* taken, bool in_link);
   // Ends the top folder's walk on error; the failure is the next event.
   void Fail(platform::Error error);
@@ -117,30 +122,35 @@ class Walk {
   void NextSubfolder(Frame& frame);
   // Sets *event to the pending failure.
   void GiveFailure(WalkEvent* event);
-  // The part of the frame's folder below the root.
-  std::string_view Prefix(const Frame& frame) const {
-    return std::string_view(frame.folder).substr(root_length_);
+  // The frame's folder, and the part of it below the root.
+  std::string_view Folder(const Frame& frame) const {
+    return std::string_view(path_).substr(0, frame.end);
   }
+  std::string_view Prefix(const Frame& frame) const { return Folder(frame).substr(root_length_); }
   // Sets *event to a subfolder or file event.
-  void Give(WalkEvent* event, WalkEvent::Kind kind, std::string_view folder,
-            std::string_view prefix, std::string_view name, std::int64_t length);
+  void Give(WalkEvent* event, WalkEvent::Kind kind, const Frame& frame, std::string_view name,
+            std::int64_t length);
 
   const std::size_t root_length_;
   const WalkOptions options_;
   ReadAhead reads_;
   std::vector<Frame> stack_;
+  // The top folder's path, each folder's name added as it is entered; a
+  // subfolder event's name follows it.
+  std::string path_;
   std::uint64_t root_device_ = 0;
   // The root and every folder it lies in, taken as the walk starts.
   std::unordered_set<platform::DirId, DirIdHash> enclosing_;
   // The folders entered through links, or below a folder entered so.
   std::unordered_set<platform::DirId, DirIdHash> linked_;
+  // The folders of the stack.
+  std::unordered_set<platform::DirId, DirIdHash> on_path_;
   Total total_;
   // The last event given, for Refuse.
   WalkEvent::Kind last_kind_ = WalkEvent::Kind::kFailure;
   std::int64_t pending_length_ = 0;  // of the last file, added at the next call
   bool pending_file_ = false;
-  platform::Error pending_failure_;  // reported by the next call
-  std::string pending_failure_folder_;
+  platform::Error pending_failure_;  // of the top folder, reported by the next call
 };
 
 }  // namespace vellorin::engine

@@ -21,25 +21,31 @@ std::uint64_t HeadOf(const std::uint32_t* numbers, std::size_t size) {
 
 }  // namespace
 
-WalkPosition WalkPosition::Child(std::uint32_t n) const {
-  WalkPosition child;
-  child.size_ = size_ + 1;
-  if (child.size_ <= kInline) {
-    std::copy(inline_, inline_ + size_, child.inline_);
-    child.inline_[size_] = n;
+WalkPosition WalkPosition::Child(std::uint32_t n, std::uint64_t listing) const {
+  WalkPosition child = *this;
+  if (size_ < kExact) {
+    child.numbers_[size_] = n;
+    child.head_ = HeadOf(child.numbers_, size_ + 1);
   } else {
-    child.deep_.reserve(child.size_);
-    child.deep_.assign(numbers(), numbers() + size_);
-    child.deep_.push_back(n);
+    child.listing_ = listing;
+    child.last_ = n;
   }
-  child.head_ = HeadOf(child.numbers(), child.size_);
+  ++child.size_;
   return child;
 }
 
 bool WalkPosition::Before(const WalkPosition& other) const {
   if (head_ != other.head_) return head_ < other.head_;
-  return std::lexicographical_compare(numbers(), numbers() + size_, other.numbers(),
-                                      other.numbers() + other.size_);
+  const std::size_t size = std::min<std::size_t>(size_, kExact);
+  const std::size_t other_size = std::min<std::size_t>(other.size_, kExact);
+  const auto [mine, theirs] =
+      std::mismatch(numbers_, numbers_ + size, other.numbers_, other.numbers_ + other_size);
+  if (mine != numbers_ + size && theirs != other.numbers_ + other_size) return *mine < *theirs;
+  // One holds the other's exact levels: the shorter first, a place held
+  // exactly before those below it.
+  if (size_ <= kExact || other.size_ <= kExact) return size_ < other.size_;
+  if (listing_ != other.listing_) return listing_ > other.listing_;
+  return last_ < other.last_;
 }
 
 }  // namespace vellorin::engine

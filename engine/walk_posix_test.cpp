@@ -113,15 +113,8 @@ TEST(WalkPosixTest, DepthHasNoPathLengthLimit) {
   TempTree tree;
   ASSERT_TRUE(tree.ok());
   constexpr int kLevels = 3000;  // 9,000 bytes of path, past PATH_MAX
-  int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
+  const int fd = platform::testing::MakeFolderChain(tree.root(), "dd", kLevels);
   ASSERT_GE(fd, 0);
-  for (int i = 0; i < kLevels; ++i) {
-    ASSERT_EQ(mkdirat(fd, "dd", 0755), 0);
-    const int next = openat(fd, "dd", O_RDONLY | O_DIRECTORY);
-    close(fd);
-    ASSERT_GE(next, 0);
-    fd = next;
-  }
   const int file = openat(fd, "deep.mp3", O_WRONLY | O_CREAT, 0644);
   ASSERT_GE(file, 0);
   ASSERT_EQ(write(file, "abc", 3), 3);

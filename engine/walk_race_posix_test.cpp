@@ -54,8 +54,8 @@ class CheckingSink : public EntrySink {
 std::vector<platform::FolderRead> HoldAllAnchors(const std::string& folder) {
   std::vector<platform::FolderRead> held;
   for (;;) {
-    platform::FolderRead read =
-        platform::RealFileSystem().ReadSubfolder(folder, {.keep_anchor = true}, nullptr, {});
+    platform::FolderRead read = platform::RealFileSystem().ReadSubfolder(
+        platform::FolderPath(folder), {.keep_anchor = true}, nullptr, {});
     if (!read.anchor) return held;
     held.push_back(std::move(read));
   }

@@ -6,6 +6,7 @@
 
 #include "engine/entry_fields.h"
 #include "engine/parse.h"
+#include "engine/template.h"
 
 namespace {
 
@@ -49,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // An entry line: without fields it splits exactly at the expansion's
   // "%0"s, as lines did before fields existed; every entry is one line.
-  const EntryLine line = SplitEntryLine(original, ctx);
+  const TemplateLine model(original);
+  const EntryLine line = model.Expand(ctx);
   Check(line.texts.size() == line.slots.size() + 1);
-  if (!UsesFields(original)) {
+  if (!model.UsesFields()) {
     std::string joined = line.texts[0];
     for (std::size_t i = 1; i < line.texts.size(); ++i) joined += "%0" + line.texts[i];
     Check(joined == expanded);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/folder_path.h"
 
 namespace vellorin::platform {
 
@@ -103,10 +104,8 @@ struct FolderRead {
 // without them), and what a subfolder must still be when it is read.
 struct ReadHints {
   // The anchor of the folder the read one lies in, where the platform can
-  // open it relative to that, and where the read folder's own name starts
-  // in its path.
+  // open it relative to that, by its own name alone.
   const FolderAnchor* parent = nullptr;
-  std::size_t name_at = 0;
   // For a subfolder (the root is read wherever its path leads), what the
   // listing of the folder it lies in saw: a plain folder lying in the
   // folder parent_self, or, through_link, a link to the folder target. The
@@ -184,11 +183,11 @@ class FileSystem {
   }
 
   // The same read of dir, helped and held by hints (see ReadHints). By
-  // default dir is read by its path, and only the identity of a folder
+  // default dir is read by its whole path, and only the identity of a folder
   // reached through a link is held to the listing's (after reading).
-  virtual FolderRead ReadSubfolder(const std::string& dir, const ReadHints& hints,
+  virtual FolderRead ReadSubfolder(const FolderPath& dir, const ReadHints& hints,
                                    const MaskList* mask, const std::stop_token& stop) {
-    FolderRead read = ReadFolder(dir, mask, stop);
+    FolderRead read = ReadFolder(dir.Path(), mask, stop);
     if (hints.subfolder && hints.through_link && read.error.ok() && read.self != hints.target) {
       read = FolderRead{};
       read.error = ErrorFromCode(kErrorFolderChanged);

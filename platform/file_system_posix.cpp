@@ -193,10 +193,8 @@ class PosixFileSystem : public FileSystem {
  public:
   using FileSystem::ReadFolder;
   FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
-                        const std::stop_token& stop) override {
-    return ReadSubfolder(dir, ReadHints{}, mask, stop);
-  }
-  FolderRead ReadSubfolder(const std::string& dir, const ReadHints& hints, const MaskList* mask,
+                        const std::stop_token& stop) override;
+  FolderRead ReadSubfolder(const FolderPath& dir, const ReadHints& hints, const MaskList* mask,
                            const std::stop_token& stop) override;
   std::vector<DirId> EnclosingFolders(const std::string& dir) override;
   Attributes GetAttributes(const std::string& path) override;
@@ -358,24 +356,24 @@ void PutInOrder(const std::vector<RawEntry>& entries, std::size_t matched, Folde
   LetGoIfLarge(order);
 }
 
-// Opens dir, relative to the parent's anchor when there is one: the rest
-// of dir from name_at is the folder's own name and its separator. A
-// subfolder the parent's listing saw as a plain folder is opened without
-// following a link at its name; its name then goes without the separator,
-// after which a link is followed whatever the flags.
-int OpenSubfolder(const std::string& dir, const ReadHints& hints) {
+// Opens dir, relative to the parent's anchor when there is one, by the
+// folder's own name. A subfolder the parent's listing saw as a plain folder
+// is opened without following a link at its name; its name then goes
+// without the separator, after which a link is followed whatever the flags.
+int OpenSubfolder(const FolderPath& dir, const ReadHints& hints) {
   const bool plain = hints.subfolder && !hints.through_link;
-  if (!hints.parent && !plain) return OpenFolder(dir);
+  if (!hints.parent && !plain) return OpenFolder(dir.Path());
   const int flags = plain ? kListFlags | O_NOFOLLOW : kListFlags;
   thread_local std::string path;
   if (!hints.parent) {
-    path.assign(dir, 0, dir.size() - 1);
+    path = dir.Path();
+    path.pop_back();
     return OpenFolder(path, flags);
   }
-  path.assign(dir, hints.name_at, dir.size() - 1 - hints.name_at);
+  const std::string& name = dir.Name();
+  path.assign(name, 0, name.size() - 1);
   return openat(static_cast<const PosixAnchor*>(hints.parent)->fd(), path.c_str(), flags);
 }
-
 // The code of a failed open of dir: a subfolder that is no folder any more,
 // or now a link where the listing saw a plain folder, has changed.
 int OpenFailure(int error, const ReadHints& hints) {
@@ -414,12 +412,14 @@ FolderRead EmptyRead(FolderRead* reuse) {
   return read;
 }
 
-FolderRead PosixFileSystem::ReadSubfolder(const std::string& dir, const ReadHints& hints,
-                                          const MaskList* mask, const std::stop_token& stop) {
+// Reads the folder open as fd (-1: its open failed, errno says why), which
+// the read closes, or keeps as its anchor.
+FolderRead ReadOpenFolder(int fd, const ReadHints& hints, const MaskList* mask,
+                          const std::stop_token& stop) {
+  const int open_error = errno;
   FolderRead read = EmptyRead(hints.reuse);
-  const int fd = OpenSubfolder(dir, hints);
   if (fd < 0) {
-    read.error = ErrorFromCode(OpenFailure(errno, hints));
+    read.error = ErrorFromCode(OpenFailure(open_error, hints));
     return read;
   }
   FdCloser closer(fd);
@@ -458,6 +458,17 @@ FolderRead PosixFileSystem::ReadSubfolder(const std::string& dir, const ReadHint
   if (names_buffer.capacity() > kKeptBuffer) std::string().swap(names_buffer);
   LetGoIfLarge(entries);
   return read;
+}
+
+FolderRead PosixFileSystem::ReadSubfolder(const FolderPath& dir, const ReadHints& hints,
+                                          const MaskList* mask, const std::stop_token& stop) {
+  // Only without the parent's anchor is the whole path put together.
+  return ReadOpenFolder(OpenSubfolder(dir, hints), hints, mask, stop);
+}
+
+FolderRead PosixFileSystem::ReadFolder(const std::string& dir, const MaskList* mask,
+                                       const std::stop_token& stop) {
+  return ReadOpenFolder(OpenFolder(dir), ReadHints{}, mask, stop);
 }
 
 // Folders are only looked at, never listed: no read permission is needed.

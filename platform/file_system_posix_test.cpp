@@ -166,24 +166,24 @@ TEST_F(RealFolderTest, SubfoldersAreReadThroughTheirParentsAnchor) {
   tree_.Write("Sub/notes.txt", "");
   const MaskList mask("*.mp3");
   FileSystem& fs = RealFileSystem();
-  const FolderRead parent =
-      fs.ReadSubfolder(tree_.root(), ReadHints{.keep_anchor = true}, &mask, {});
+  const FolderPath root(tree_.root());
+  const FolderRead parent = fs.ReadSubfolder(root, ReadHints{.keep_anchor = true}, &mask, {});
   ASSERT_TRUE(parent.anchor);
-  const ReadHints through{.parent = parent.anchor.get(), .name_at = tree_.root().size()};
-  for (const std::string name : {"Sub/", "dirlink/"}) {
-    const FolderRead by_path = fs.ReadFolder(tree_.Path(name), &mask);
-    const FolderRead anchored = fs.ReadSubfolder(tree_.Path(name), through, &mask, {});
+  const ReadHints through{.parent = parent.anchor.get()};
+  for (const std::string name : {"Sub", "dirlink"}) {
+    const FolderRead by_path = fs.ReadFolder(tree_.Path(name + "/"), &mask);
+    const FolderRead anchored = fs.ReadSubfolder(FolderPath(root, name), through, &mask, {});
     ASSERT_FALSE(anchored.error) << name << anchored.error.description;
     EXPECT_EQ(NamesOf(anchored), NamesOf(by_path)) << name;
     EXPECT_EQ(FilesOf(anchored), FilesOf(by_path)) << name;
     EXPECT_EQ(anchored.self, by_path.self) << name;
   }
-  EXPECT_FALSE(
-      fs.ReadSubfolder(tree_.Path("Sub/"), ReadHints{.keep_anchor = true}, &mask, {}).anchor);
+  const FolderPath sub(root, "Sub");
+  EXPECT_FALSE(fs.ReadSubfolder(sub, ReadHints{.keep_anchor = true}, &mask, {}).anchor);
 
   const std::string moved = tree_.root().substr(0, tree_.root().size() - 1) + "-moved";
   ASSERT_EQ(rename(tree_.root().c_str(), moved.c_str()), 0);
-  const FolderRead anchored = fs.ReadSubfolder(tree_.Path("Sub/"), through, &mask, {});
+  const FolderRead anchored = fs.ReadSubfolder(sub, through, &mask, {});
   const FolderRead by_path = fs.ReadFolder(tree_.Path("Sub/"), &mask);
   ASSERT_EQ(rename(moved.c_str(), tree_.root().c_str()), 0);
   EXPECT_EQ(FilesOf(anchored), (std::vector<FileLength>{{"in.mp3", 3}}));
@@ -221,18 +221,20 @@ TEST_F(RealFolderTest, ASubfolderIsReadOnlyAsItsParentsListingSawIt) {
       {"via/Sub/", false, root, true, true},    // ... swapped in since
   };
   FileSystem& fs = RealFileSystem();
-  const FolderRead parent = fs.ReadSubfolder(tree_.root(), {.keep_anchor = true}, nullptr, {});
+  const FolderPath top(tree_.root());
+  const FolderRead parent = fs.ReadSubfolder(top, {.keep_anchor = true}, nullptr, {});
   ASSERT_TRUE(parent.anchor);
   for (const Case& c : cases) {
     for (const bool by_path : {false, true}) {
       if (c.by_path_only && !by_path) continue;
       ReadHints hints{.subfolder = true, .through_link = c.through_link};
-      if (!by_path) {
-        hints.parent = parent.anchor.get();
-        hints.name_at = tree_.root().size();
-      }
+      if (!by_path) hints.parent = parent.anchor.get();
       (c.through_link ? hints.target : hints.parent_self) = c.seen;
-      const FolderRead read = fs.ReadSubfolder(tree_.Path(c.dir), hints, nullptr, {});
+      // Anchored, the folder is its own name below the root; by path, its
+      // whole path.
+      const FolderPath dir = by_path ? FolderPath(tree_.Path(c.dir))
+                                     : FolderPath(top, c.dir.substr(0, c.dir.size() - 1));
+      const FolderRead read = fs.ReadSubfolder(dir, hints, nullptr, {});
       const std::string label = c.dir + (by_path ? " by path" : " anchored");
       if (c.changed) {
         EXPECT_EQ(read.error.number, kErrorFolderChanged) << label << read.error.description;
@@ -254,9 +256,10 @@ TEST_F(RealFolderTest, AnchorsStopAtABoundBelowTheOpenFileLimit) {
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
   FileSystem& fs = RealFileSystem();
   const ReadHints keep{.keep_anchor = true};
+  const FolderPath root(tree_.root());
   std::vector<FolderRead> held;
   for (int i = 0; i < 1000; ++i) {
-    FolderRead read = fs.ReadSubfolder(tree_.root(), keep, nullptr, {});
+    FolderRead read = fs.ReadSubfolder(root, keep, nullptr, {});
     ASSERT_FALSE(read.error) << read.error.description;
     if (!read.anchor) break;
     held.push_back(std::move(read));
@@ -264,11 +267,11 @@ TEST_F(RealFolderTest, AnchorsStopAtABoundBelowTheOpenFileLimit) {
   EXPECT_GT(held.size(), 0u);
   EXPECT_LE(held.size(), 256u);
   EXPECT_LE(held.size(), limit.rlim_cur / 8);
-  const FolderRead past = fs.ReadSubfolder(tree_.root(), keep, nullptr, {});
+  const FolderRead past = fs.ReadSubfolder(root, keep, nullptr, {});
   EXPECT_FALSE(past.anchor);
   EXPECT_EQ(NamesOf(past), NamesOf(held.front()));
   held.clear();
-  EXPECT_TRUE(fs.ReadSubfolder(tree_.root(), keep, nullptr, {}).anchor);
+  EXPECT_TRUE(fs.ReadSubfolder(root, keep, nullptr, {}).anchor);
 }
 
 // A read given the buffers of an earlier one is the same as a fresh read,
@@ -281,7 +284,7 @@ TEST_F(RealFolderTest, AReadInAnEarlierOnesBuffersIsTheSame) {
   ASSERT_GT(earlier.files.size(), 1u);
   const FolderRead fresh = fs.ReadFolder(tree_.Path("Sub/"), &mask);
   const FolderRead reused =
-      fs.ReadSubfolder(tree_.Path("Sub/"), ReadHints{.reuse = &earlier}, &mask, {});
+      fs.ReadSubfolder(FolderPath(tree_.Path("Sub/")), ReadHints{.reuse = &earlier}, &mask, {});
   EXPECT_EQ(NamesOf(reused), NamesOf(fresh));
   EXPECT_EQ(FilesOf(reused), (std::vector<FileLength>{{"in.mp3", 3}}));
   EXPECT_EQ(reused.text, fresh.text);

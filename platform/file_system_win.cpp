@@ -419,12 +419,17 @@ bool IsAsListed(const BY_HANDLE_FILE_INFORMATION& info, const ReadHints& hints) 
 class WindowsFileSystem : public FileSystem {
  public:
   FolderRead ReadFolder(const std::string& dir, const MaskList* mask,
-                        const std::stop_token& stop) override {
-    return ReadSubfolder(dir, ReadHints{}, mask, stop);
+                        const std::stop_token&) override {
+    return ReadHeld(dir, ReadHints{}, mask);
   }
 
-  FolderRead ReadSubfolder(const std::string& dir, const ReadHints& hints, const MaskList* mask,
+  FolderRead ReadSubfolder(const FolderPath& dir, const ReadHints& hints, const MaskList* mask,
                            const std::stop_token&) override {
+    return ReadHeld(dir.Path(), hints, mask);
+  }
+
+  // Reads dir, held open while it is listed and held to hints.
+  FolderRead ReadHeld(const std::string& dir, const ReadHints& hints, const MaskList* mask) {
     FolderRead read;
     const std::wstring folder = ToWinPath(dir);
     const bool as_listed = hints.subfolder && !hints.reparse_point;

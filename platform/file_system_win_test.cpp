@@ -287,11 +287,11 @@ TEST_F(WinFolder, ASubfolderIsReadOnlyAsItsParentsListingSawIt) {
   MakeFile("file");
   const ReadHints plain{.subfolder = true};
   const MaskList mask("*.mp3");
-  const FolderRead read = fs_.ReadSubfolder(Path("plain\\"), plain, &mask, {});
+  const FolderRead read = fs_.ReadSubfolder(FolderPath(Path("plain\\")), plain, &mask, {});
   ASSERT_TRUE(read.error.ok()) << read.error.description;
   EXPECT_EQ(read.self, fs_.ReadFolder(Path("plain\\"), nullptr).self);
   EXPECT_EQ(FilePassNames(read), Names{"in.mp3"});
-  const FolderRead file = fs_.ReadSubfolder(Path("file\\"), plain, nullptr, {});
+  const FolderRead file = fs_.ReadSubfolder(FolderPath(Path("file\\")), plain, nullptr, {});
   EXPECT_FALSE(file.error.ok());
   EXPECT_TRUE(file.names.empty());
 }
@@ -317,10 +317,10 @@ TEST_F(WinFolder, AReparsePointIsFollowedOnlyWhereTheListingShowedOne) {
   ASSERT_NE(listed, root.names.end());
   EXPECT_EQ(listed->kind, EntryKind::kDirectory);
   EXPECT_TRUE(listed->reparse_point);
-  EXPECT_EQ(fs_.ReadSubfolder(Path("link\\"), plain, nullptr, {}).error.number,
+  EXPECT_EQ(fs_.ReadSubfolder(FolderPath(Path("link\\")), plain, nullptr, {}).error.number,
             kErrorFolderChanged);
-  const FolderRead through =
-      fs_.ReadSubfolder(Path("link\\"), {.subfolder = true, .reparse_point = true}, nullptr, {});
+  const FolderRead through = fs_.ReadSubfolder(
+      FolderPath(Path("link\\")), {.subfolder = true, .reparse_point = true}, nullptr, {});
   ASSERT_TRUE(through.error.ok()) << through.error.description;
   EXPECT_EQ(through.self, fs_.ReadFolder(Path("plain\\"), nullptr).self);
   RemoveDirectoryW(link.c_str());

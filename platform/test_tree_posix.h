@@ -14,57 +14,92 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellorin::platform::testing {
 
+// Opens the folder name in the open folder fd, made the owner's to enter
+// and change first: a test may have shut it. -1 when that fails.
+inline int OpenToEmpty(int fd, const char* name) {
+  fchmodat(fd, name, 0700, 0);
+  return openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The names in the open folder fd but "." and "..", each with whether it is
+// a folder (links not followed).
+inline std::vector<std::pair<std::string, bool>> NamesIn(int fd) {
+  std::vector<std::pair<std::string, bool>> names;
+  DIR* dir = fdopendir(openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat info {};
+    if (name == "." || name == "..") continue;
+    names.emplace_back(
+        name, fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode));
+  }
+  closedir(dir);
+  return names;
+}
+
 // Removes the folder at path with everything in it, whatever its depth and
-// permissions: it holds two descriptors at a time, not one per level, so a
-// tree deeper than the open-file limit (ulimit -n) goes as well. Gives up at
-// a folder it can neither enter nor remove.
+// permissions. Each folder in it has its files removed and its subfolders
+// moved up into the top folder before it goes, so that the work grows with
+// the number of folders only: it holds three descriptors at a time, not one
+// per level (a tree deeper than the open-file limit, ulimit -n, goes as
+// well), and never looks up "..", which costs in the depth below a mount's
+// root. Leaves a folder it can neither enter nor remove.
 inline void RemoveTree(const std::string& path) {
-  // Every folder is opened up to its owner first: a test may have shut it.
   chmod(path.c_str(), 0700);
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  std::vector<std::string> below;  // the folders entered below path, outermost first
-  while (fd >= 0) {
-    // Everything but the folders goes; one of those, if any, is entered next.
-    std::string folder;
-    if (DIR* dir = fdopendir(dup(fd))) {
-      while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        struct stat info {};
-        if (name == "." || name == "..") continue;
-        if (fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
-          folder = name;
-        } else {
-          unlinkat(fd, name.c_str(), 0);
+  const int top = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  std::size_t moved = 0;
+  for (bool removed = top >= 0; removed;) {
+    removed = false;
+    for (const auto& [name, folder] : NamesIn(top)) {
+      if (!folder) {
+        unlinkat(top, name.c_str(), 0);
+        continue;
+      }
+      if (const int fd = OpenToEmpty(top, name.c_str()); fd >= 0) {
+        for (const auto& [inner, inner_folder] : NamesIn(fd)) {
+          if (!inner_folder) {
+            unlinkat(fd, inner.c_str(), 0);
+            continue;
+          }
+          fchmodat(fd, inner.c_str(), 0700, 0);
+          while (renameat(fd, inner.c_str(), top, (".up" + std::to_string(moved++)).c_str()) != 0 &&
+                 (errno == EEXIST || errno == ENOTEMPTY)) {
+          }
         }
+        close(fd);
       }
-      closedir(dir);
+      removed = unlinkat(top, name.c_str(), AT_REMOVEDIR) == 0 || removed;
     }
-    int next = -1;
-    if (!folder.empty()) {
-      fchmodat(fd, folder.c_str(), 0700, 0);
-      next = openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      below.push_back(folder);
-    } else if (!below.empty()) {
-      next = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (next >= 0 && unlinkat(next, below.back().c_str(), AT_REMOVEDIR) != 0) {
-        close(next);
-        next = -1;
-      }
-      below.pop_back();
-    }
+  }
+  if (top >= 0) close(top);
+  rmdir(path.c_str());
+}
+
+// Makes a chain of levels folders, each called name, below the folder root,
+// each made relative to the one above it, as their paths soon pass PATH_MAX.
+// Returns the bottom one open (the caller closes it), or -1 when a step
+// failed.
+inline int MakeFolderChain(const std::string& root, const char* name, int levels) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < levels && fd >= 0; ++i) {
+    const int next =
+        mkdirat(fd, name, 0755) == 0 ? openat(fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     close(fd);
     fd = next;
   }
-  rmdir(path.c_str());
+  return fd;
 }
 
 class TempTree {

@@ -97,7 +97,7 @@ run "build-fuzz: configure" env CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORIN_FUZZ=ON -DVELLORIN_BUILD_GUI=OFF \
   -DVELLORIN_WITH_QT=OFF -DBUILD_TESTING=OFF -DVELLORIN_TAGLIB_FROM_SOURCE=ON \
   -DVELLORIN_TAGLIB_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined
-run "build-fuzz: build" cmake --build build-fuzz -j "$jobs" --target parse_fuzz mask_fuzz tags_fuzz
+run "build-fuzz: build" cmake --build build-fuzz -j "$jobs" --target parse_fuzz mask_fuzz template_fuzz tags_fuzz
 fuzz() {
   local seeds=fuzz/seeds
   [ -d "fuzz/seeds-${1%_fuzz}" ] && seeds="fuzz/seeds-${1%_fuzz}"
@@ -105,7 +105,7 @@ fuzz() {
   "build-fuzz/fuzz/$1" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
     "build-fuzz/corpus-$1" "$seeds" 2>&1 | tail -n 5
 }
-for fuzzer in parse_fuzz mask_fuzz tags_fuzz; do
+for fuzzer in parse_fuzz mask_fuzz template_fuzz tags_fuzz; do
   run "fuzzer $fuzzer" fuzz "$fuzzer"
 done
 
