@@ -95,7 +95,8 @@ TEST(TemplateLineTest, MarkersComeFromTheJoinedTextsAndValues) {
       {"/x%", "%{1}0", {"x%0"}},
   };
   for (const JoinCase& c : cases) {
-    const ParamContext ctx{c.folder, IndexMode::kFilesByMask, &state, &clock, ","};
+    const std::string folder = Native(c.folder);
+    const ParamContext ctx{folder, IndexMode::kFilesByMask, &state, &clock, ","};
     EXPECT_EQ(TemplateLine(c.line).Expand(ctx).texts, c.texts) << c.folder << " " << c.line;
   }
 }
@@ -113,7 +114,8 @@ TEST(TemplateLineTest, MayBecomeEntryLineWhereAStateValueCanCompleteAMarker) {
       {"/m", "%%%1", ",", false},     {"/x%", "%{1}%9", ",", false}, {"/m", "%{8}", "%", false},
   };
   for (const auto& c : cases) {
-    const ParamContext ctx{c.folder, IndexMode::kFilesByMask, &state, &clock, c.separator};
+    const std::string folder = Native(c.folder);
+    const ParamContext ctx{folder, IndexMode::kFilesByMask, &state, &clock, c.separator};
     EXPECT_EQ(TemplateLine(c.line).MayBecomeEntryLine(ctx), c.may) << c.folder << " " << c.line;
   }
 }
