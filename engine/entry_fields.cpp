@@ -266,18 +266,22 @@ void AppendCsv(std::string& out, std::string_view value) {
   out += '"';
 }
 
+// Whether a byte that starts no well-formed UTF-8 sequence stays as it is:
+// where names are kept in another codeset (a POSIX locale that is not
+// UTF-8), the whole index is in that codeset.
+bool IllFormedBytesStay() {
+  return platform::NativeIsSystemEncoding() && !platform::SystemEncodingIsUtf8();
+}
+
 void AppendJson(std::string& out, std::string_view value) {
   // JSON text is UTF-8: a byte that starts no well-formed sequence becomes
-  // U+FFFD. Where names are kept in another codeset (a POSIX locale that is
-  // not UTF-8) the whole index is in that codeset, and the bytes stay.
-  if (platform::NativeIsSystemEncoding() && !platform::SystemEncodingIsUtf8()) {
-    AppendEscaped(out, value, JsonTable());
-    return;
-  }
+  // U+FFFD, unless such bytes stay. That is asked only when one comes (the
+  // locale query is not free, and most names have none); such a byte is
+  // never one the table escapes.
   std::size_t run = 0;
   for (std::size_t i = 0; i < value.size();) {
     const platform::Utf8Unit unit = platform::DecodeUtf8(value, i);
-    if (unit.valid && unit.value >= 0x80) {
+    if ((unit.valid && unit.value >= 0x80) || (!unit.valid && IllFormedBytesStay())) {
       i += unit.length;
       continue;
     }
