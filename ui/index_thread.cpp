@@ -78,11 +78,7 @@ class IndexThread::Host final : public engine::Host,
   // for a long time: what the frame holds back, the pacer posts once the
   // frame has passed (or, without a pacer, this posts at once).
   void ReadingFolder(std::string_view native) override {
-    {
-      const std::lock_guard lock(mutex_);
-      object_.assign(native);
-      object_changed_ = true;
-    }
+    CurrentObject(native);
     if (PostProgress(false)) return;
     if (!pacing_) {
       PostProgress(true);
